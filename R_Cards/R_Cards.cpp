@@ -2,7 +2,10 @@
 // each service's caption, description and icon, and finally for the window of the
 // service the operator opened. Texts cross this boundary in Windows-1251, zero
 // terminated and owned by the library for as long as it stays loaded.
+#include "R_CardsApi/R_CardsApi.h"
 #include "R_Cards/uServiceTable.h"
+
+#include "ComUnits/uComFunctions.h"
 
 #include "res/Ucomresources.h"
 #include "rtl/Cp1251.h"
@@ -14,28 +17,13 @@
 #include "vcl/UserInterface.h"
 
 #include <array>
+#include <type_traits>
 #include <span>
 #include <string>
 
 extern const unsigned char r_cards_ico[];
 extern const std::size_t r_cards_ico_size;
 
-extern "C" {
-
-// What the console receives for a service; the console owns the record, the library the
-// texts it points to.
-struct ServiceAttributes {
-    char* Caption;
-    char* Description;
-    vcl::HICON Icon;  // shared: the console must not destroy it
-    char* IconName;
-};
-
-__attribute__((visibility("default"))) char** GetServiceList();
-__attribute__((visibility("default"))) void GetServiceAttribute(ServiceAttributes* attributes, const char* identity);
-__attribute__((visibility("default"))) void* InitServiceForm(const char* identity, const char* accessMode, void* host);
-
-}  // extern "C"
 
 namespace {
 
@@ -83,6 +71,30 @@ LibraryState& State() {
 
 [[maybe_unused]] const bool kInitialisedAtLoad = (State(), true);
 
+// Shows the error of an entry point to the operator and writes it to the debug log. It
+// never throws: nothing may leave a C entry point.
+void ReportEntryPointError(const char* entryPoint, const std::string& text) noexcept {
+    try {
+        const std::string message = std::string(entryPoint) + ": " + text;
+        DebugLog(message);
+        vcl::MessageBox(nullptr, message, "", vcl::MB_OK | vcl::MB_ICONERROR);
+    } catch (...) {
+    }
+}
+
+// Runs the body of an entry point; an error it raises is reported and `failed` returned.
+template <class Body, class Result = std::invoke_result_t<Body>>
+Result Guarded(const char* entryPoint, Body body, Result failed) noexcept {
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        ReportEntryPointError(entryPoint, e.what());
+    } catch (...) {
+        ReportEntryPointError(entryPoint, "unknown error");
+    }
+    return failed;
+}
+
 // Looks the identity up; an unknown one is reported to the operator.
 int LookUp(const char* identity) {
     const std::string id = identity ? rtl::Cp1251ToUtf8(identity) : std::string();
@@ -97,26 +109,33 @@ int LookUp(const char* identity) {
 
 extern "C" {
 
-char** GetServiceList() { return State().texts.list.data(); }
+char** GetServiceList() {
+    return Guarded("GetServiceList", [] { return State().texts.list.data(); }, static_cast<char**>(nullptr));
+}
 
 void GetServiceAttribute(ServiceAttributes* attributes, const char* identity) {
-    int index = LookUp(identity);
-    if (index < 0) index = 0;  // an unknown service gets the first service's attributes
-    if (!attributes) return;
-    ExportedTexts& t = State().texts;
-    attributes->Caption = t.caption[index].data();
-    attributes->Description = t.description[index].data();
-    attributes->Icon = vcl::LoadIconShared(ModuleBase(), ServiceRow(index).IconName);
-    attributes->IconName = t.iconName[index].data();
+    Guarded("GetServiceAttribute", [&] {
+        int index = LookUp(identity);
+        if (index < 0) index = 0;  // an unknown service gets the first service's attributes
+        if (!attributes) return true;
+        ExportedTexts& t = State().texts;
+        ServiceAttributes filled{};
+        filled.Caption = t.caption[index].data();
+        filled.Description = t.description[index].data();
+        filled.Icon = vcl::LoadIconShared(ModuleBase(), ServiceRow(index).IconName);
+        filled.IconName = t.iconName[index].data();
+        *attributes = filled;
+        return true;
+    }, false);
 }
 
 void* InitServiceForm(const char* identity, const char* /*accessMode*/, void* /*host*/) {
-    const int index = LookUp(identity);
-    if (index < 0) return nullptr;
-    // The window itself is not part of this build yet; say so instead of handing out
-    // something that is not a window.
-    throw rtl::Exception(std::string("InitServiceForm: the window of the service \"") + ServiceRow(index).Caption +
-                         "\" is not available in this build");
+    return Guarded("InitServiceForm", [&]() -> void* {
+        const int index = LookUp(identity);
+        if (index < 0) return nullptr;
+        throw rtl::Exception(std::string("the window of the service \"") + ServiceRow(index).Caption +
+                             "\" cannot be opened yet");
+    }, static_cast<void*>(nullptr));
 }
 
 }  // extern "C"

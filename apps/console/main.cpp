@@ -1,6 +1,7 @@
 // The console host: it plays the operator console for the card report plug-in. It loads
 // R_Cards.dll from its own folder, knowing nothing of the library but its three exported
 // entry points, and lists the services the library offers.
+#include "R_CardsApi/R_CardsApi.h"
 #include "rtl/Cp1251.h"
 #include "rtl/Files.h"
 #include "rtl/Module.h"
@@ -12,17 +13,6 @@
 #include <string_view>
 
 namespace {
-
-// The console's side of the entry-point contract.
-struct ServiceAttributes {
-    char* Caption;
-    char* Description;
-    vcl::HICON Icon;
-    char* IconName;
-};
-using TGetServiceList = char** (*)();
-using TGetServiceAttribute = void (*)(ServiceAttributes*, const char*);
-using TInitServiceForm = void* (*)(const char*, const char*, void*);
 
 constexpr const char* kPluginName = "R_Cards.dll";
 
@@ -63,7 +53,7 @@ int List() {
     for (char** id = services; id && *id; ++id, ++count) {
         ServiceAttributes attributes{};
         getAttribute(&attributes, *id);
-        const vcl::TIconInfo icon = vcl::GetIconInfo(attributes.Icon);
+        const vcl::TIconInfo icon = vcl::GetIconInfo(static_cast<vcl::HICON>(attributes.Icon));
         std::printf("Service %s\n", Text(*id).c_str());
         std::printf("  Caption:     %s\n", Text(attributes.Caption).c_str());
         std::printf("  Description: %s\n", Text(attributes.Description).c_str());

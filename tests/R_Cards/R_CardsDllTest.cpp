@@ -1,6 +1,7 @@
 // R_Cards.dll as the console uses it: loaded with dlopen from the program's folder and
 // reached only through its three exported entry points.
 #include "res/Ucomresources.h"
+#include "R_CardsApi/R_CardsApi.h"
 #include "rtl/Cp1251.h"
 #include "rtl/Files.h"
 #include "rtl/Format.h"
@@ -15,17 +16,6 @@
 #include <string>
 
 namespace {
-
-// The console's side of the contract.
-struct ServiceAttributes {
-    char* Caption;
-    char* Description;
-    void* Icon;
-    char* IconName;
-};
-using TGetServiceList = char** (*)();
-using TGetServiceAttribute = void (*)(ServiceAttributes*, const char*);
-using TInitServiceForm = void* (*)(const char*, const char*, void*);
 
 constexpr const char* kIdentity = "0EF61559-3F5C-47D1-8B69-6641EC49CD58";
 // "Отчеты по картам (Ruv)" in Windows-1251.
@@ -157,6 +147,17 @@ TEST_F(R_CardsDll, InitServiceFormReturnsNullForAnUnknownIdentity) {
         EXPECT_EQ(plugin->initServiceForm(identity.c_str(), "0101", nullptr), nullptr);
         ExpectOneNotFoundBox(identity);
     }
+}
+
+// An error inside an entry point must not reach the C caller: it is shown and the entry
+// point answers null.
+TEST_F(R_CardsDll, AnErrorInsideAnEntryPointIsShownAndAnsweredWithNull) {
+    void* window = reinterpret_cast<void*>(1);
+    EXPECT_NO_THROW(window = plugin->initServiceForm(kIdentity, "0101", nullptr));
+    EXPECT_EQ(window, nullptr);
+    ASSERT_EQ(ui.Boxes().size(), 1u);
+    EXPECT_EQ(ui.LastBox().Icon(), vcl::TMsgIcon::Error);
+    EXPECT_EQ(ui.LastBox().Text.rfind("InitServiceForm: ", 0), 0u) << ui.LastBox().Text;
 }
 
 TEST_F(R_CardsDll, MessagesFollowTheProgramsLanguageModule) {

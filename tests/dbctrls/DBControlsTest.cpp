@@ -1,9 +1,9 @@
 // The data grid and the data memo on a shown form, driven as an operator would: clicks,
 // keys, the wheel, scroll messages and typing.
-#include "DbTestSupport.h"
+#include "db/DbTestSupport.h"
 
-#include "db/DBCtrls.h"
-#include "db/DBGrids.h"
+#include "dbctrls/DBCtrls.h"
+#include "dbctrls/DBGrids.h"
 #include "vcl/Forms.h"
 #include "vcl/ScriptedUI.h"
 #include "vcl/WinApi.h"

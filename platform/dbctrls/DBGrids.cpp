@@ -1,4 +1,4 @@
-#include "db/DBGrids.h"
+#include "dbctrls/DBGrids.h"
 
 #include "rtl/Utf8.h"
 

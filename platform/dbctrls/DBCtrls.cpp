@@ -1,4 +1,4 @@
-#include "db/DBCtrls.h"
+#include "dbctrls/DBCtrls.h"
 
 #include "vcl/UserInterface.h"
 
