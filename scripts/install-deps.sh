@@ -8,6 +8,10 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev
+  libsqlite3-dev zlib1g-dev libminizip-dev libexpat1-dev libcurl4-openssl-dev
+  # tests and benchmarks only: independent workbook readers, a loopback mail server,
+  # and the benchmark's baseline workbook writer
+  python3-openpyxl python3-xlrd python3-aiosmtpd libxlsxwriter-dev
 )
 
 missing=()
