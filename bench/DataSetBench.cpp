@@ -1,7 +1,9 @@
-// A million records of the servicings report (19 columns) appended to a client data set,
-// sorted on three index fields, filtered and read, next to a baseline doing the same
-// with a vector of structs. Both run in one process on the same pre-made values; the
-// ratios are printed at the end.
+// A million records of the servicings report (19 columns) appended to a client
+// data set, sorted on three index fields, filtered and read, next to a
+// hand-written baseline doing the same with records in a vector and texts in an
+// arena; and the same records appended with the index and the filter already in
+// force. Both run in one process on the same pre-made values; the ratios are
+// printed at the end.
 //   dataset_bench [--records=N] [benchmark options]
 #include "db/ClientDataSet.h"
 #include "db/Collation.h"
@@ -15,6 +17,8 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -40,8 +44,10 @@ struct TSource {
 const std::vector<TSource>& Sources() {
     static const std::vector<TSource> sources = [] {
         std::mt19937_64 rng(20261211);
-        const char* surnames[] = {"Иванов", "Петрова", "Сидоров", "Ёлкин", "Кузнецова", "Смирнов", "Попов", "Волкова", "Ершов", "Яковлев"};
-        const char* firms[] = {"ООО \"Вектор\"", "АО \"Транспорт\"", "ИП Семёнов", "ООО \"Логистика плюс\"", "ЗАО \"Север\""};
+        const char* surnames[] = {"Иванов",  "Петрова", "Сидоров", "Ёлкин", "Кузнецова",
+                                  "Смирнов", "Попов",   "Волкова", "Ершов", "Яковлев"};
+        const char* firms[] = {"ООО \"Вектор\"", "АО \"Транспорт\"", "ИП Семёнов", "ООО \"Логистика плюс\"",
+                               "ЗАО \"Север\""};
         const char* services[] = {"АИ-95", "АИ-92", "ДТ", "Газ", "Мойка", "Кофе", "Масло моторное"};
         std::vector<TSource> out;
         out.reserve(gRecords);
@@ -74,8 +80,8 @@ const std::vector<TSource>& Sources() {
     return sources;
 }
 
-// The bytes the values themselves take: 8 per number and date, 4 per integer, the texts'
-// bytes.
+// The bytes the values themselves take: 8 per number and date, 4 per integer,
+// the texts' bytes.
 std::size_t RawBytes() {
     std::size_t n = 0;
     for (const TSource& s : Sources())
@@ -101,36 +107,63 @@ double Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::ti
 
 // ---------------------------------------------------------------- baseline
 
+// What a careful engineer would write by hand: numbers in the record, texts in
+// one arena (no allocation per text), the client names' collation keys made
+// once per distinct name, the index order sorted on the keys' bytes.
+struct TText {
+    std::uint32_t at, size;
+};
 struct TRecord {
     double clientId;
     int who;
-    std::string fieldForFind, clientName;
+    TText fieldForFind, clientName;
     double graphNum, dateOf;
-    std::string posFullName, idService, service;
+    TText posFullName, idService, service;
     double amount, basePrice, beforeSumPrice, afterPrice, afterSumPrice, discount;
-    std::string typeDiscount;
+    TText typeDiscount;
     double terminal, bonus, currentBonus;
 };
 
-void BM_VectorOfStructs(benchmark::State& state) {
+void BM_HandWritten(benchmark::State& state) {
     const auto& src = Sources();
     for (auto _ : state) {
         const std::size_t before = HeapInUse();
         auto t0 = std::chrono::steady_clock::now();
+        std::string arena;
+        auto keep = [&arena](const std::string& s) {
+            const TText t{static_cast<std::uint32_t>(arena.size()), static_cast<std::uint32_t>(s.size())};
+            arena += s;
+            return t;
+        };
         std::vector<TRecord> recs;
         for (const TSource& s : src)
-            recs.push_back(TRecord{s.clientId, s.who, s.fieldForFind, s.clientName, s.graphNum, s.dateOf, s.posFullName,
-                                   s.idService, s.service, s.amount, s.basePrice, s.beforeSumPrice, s.afterPrice,
-                                   s.afterSumPrice, s.discount, s.typeDiscount, s.terminal, s.bonus, s.currentBonus});
+            recs.push_back(TRecord{s.clientId, s.who, keep(s.fieldForFind), keep(s.clientName), s.graphNum, s.dateOf,
+                                   keep(s.posFullName), keep(s.idService), keep(s.service), s.amount, s.basePrice,
+                                   s.beforeSumPrice, s.afterPrice, s.afterSumPrice, s.discount, keep(s.typeDiscount),
+                                   s.terminal, s.bonus, s.currentBonus});
+        auto text = [&arena](TText t) { return std::string_view(arena).substr(t.at, t.size); };
         auto t1 = std::chrono::steady_clock::now();
         std::size_t peak = HeapInUse();
-        // The same order as the index: client name (the data layer's collation), card, date.
+        // The same order as the index: client name (the data layer's collation),
+        // card, date.
+        std::unordered_map<std::string_view, std::uint32_t> keyOfName;
+        std::vector<std::string> keys;
+        std::vector<std::uint32_t> nameKey(recs.size());
+        for (std::size_t i = 0; i < recs.size(); ++i) {
+            const std::string_view name = text(recs[i].clientName);
+            auto [it, added] = keyOfName.emplace(name, static_cast<std::uint32_t>(keys.size()));
+            if (added) {
+                keys.emplace_back();
+                db::AppendSortKey(keys.back(), name, false);
+            }
+            nameKey[i] = it->second;
+        }
         std::vector<std::uint32_t> order(recs.size());
         for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
         std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            if (nameKey[a] != nameKey[b]) return keys[nameKey[a]] < keys[nameKey[b]];
             const TRecord& x = recs[a];
             const TRecord& y = recs[b];
-            if (int c = db::CompareTexts(x.clientName, y.clientName, false)) return c < 0;
             if (x.graphNum != y.graphNum) return x.graphNum < y.graphNum;
             return x.dateOf < y.dateOf;
         });
@@ -139,11 +172,11 @@ void BM_VectorOfStructs(benchmark::State& state) {
         std::vector<std::uint32_t> view;
         for (std::uint32_t i : order) {
             const TRecord& r = recs[i];
-            if (r.amount > 50 && db::CompareTexts(r.service, "Мойка", false) != 0) view.push_back(i);
+            if (r.amount > 50 && text(r.service) != "Мойка") view.push_back(i);
         }
         auto t3 = std::chrono::steady_clock::now();
         double sum = 0;
-        for (std::uint32_t i : view) sum += recs[i].afterSumPrice + static_cast<double>(recs[i].clientName.size());
+        for (std::uint32_t i : view) sum += recs[i].afterSumPrice + static_cast<double>(recs[i].clientName.size);
         auto t4 = std::chrono::steady_clock::now();
         peak = std::max(peak, HeapInUse());
         gBaseline = TPhases{Ms(t0, t1), Ms(t1, t2), Ms(t2, t3), Ms(t3, t4), peak - before, sum, view.size()};
@@ -156,7 +189,8 @@ void BM_VectorOfStructs(benchmark::State& state) {
     state.counters["heap_MB"] = static_cast<double>(gBaseline.heapBytes) / 1e6;
 }
 
-// ---------------------------------------------------------------- client data set
+// ---------------------------------------------------------------- client data
+// set
 
 db::TClientDataSet* MakeDataSet() {
     using db::TFieldType;
@@ -180,45 +214,52 @@ db::TClientDataSet* MakeDataSet() {
     return ds;
 }
 
-void BM_ClientDataSet(benchmark::State& state) {
+constexpr const char* kIndex = "CLIENT_NAME;GRAPH_NUM;DATEOF";
+constexpr const char* kFilter = "AMOUNT > 50 AND SERVICE <> 'Мойка'";
+
+void AppendAll(db::TClientDataSet* ds) {
     const auto& src = Sources();
+    ds->Reserve(src.size());
+    std::vector<db::TField*> f;
+    for (int i = 0; i < ds->FieldCount(); ++i) f.push_back(ds->Fields(i));
+    for (const TSource& s : src) {
+        ds->Append();
+        f[0]->SetAsFloat(s.clientId);
+        f[1]->SetAsInteger(s.who);
+        f[2]->SetAsString(s.fieldForFind);
+        f[3]->SetAsString(s.clientName);
+        f[4]->SetAsFloat(s.graphNum);
+        f[5]->SetAsDateTime(s.dateOf);
+        f[6]->SetAsString(s.posFullName);
+        f[7]->SetAsString(s.idService);
+        f[8]->SetAsString(s.service);
+        f[9]->SetAsFloat(s.amount);
+        f[10]->SetAsFloat(s.basePrice);
+        f[11]->SetAsFloat(s.beforeSumPrice);
+        f[12]->SetAsFloat(s.afterPrice);
+        f[13]->SetAsFloat(s.afterSumPrice);
+        f[14]->SetAsFloat(s.discount);
+        f[15]->SetAsString(s.typeDiscount);
+        f[16]->SetAsFloat(s.terminal);
+        f[17]->SetAsFloat(s.bonus);
+        f[18]->SetAsFloat(s.currentBonus);
+        ds->Post();
+    }
+}
+
+void BM_ClientDataSet(benchmark::State& state) {
     for (auto _ : state) {
         const std::size_t before = HeapInUse();
         auto t0 = std::chrono::steady_clock::now();
         db::TClientDataSet* ds = MakeDataSet();
-        ds->Reserve(src.size());
-        std::vector<db::TField*> f;
-        for (int i = 0; i < ds->FieldCount(); ++i) f.push_back(ds->Fields(i));
         ds->DisableControls();
-        for (const TSource& s : src) {
-            ds->Append();
-            f[0]->SetAsFloat(s.clientId);
-            f[1]->SetAsInteger(s.who);
-            f[2]->SetAsString(s.fieldForFind);
-            f[3]->SetAsString(s.clientName);
-            f[4]->SetAsFloat(s.graphNum);
-            f[5]->SetAsDateTime(s.dateOf);
-            f[6]->SetAsString(s.posFullName);
-            f[7]->SetAsString(s.idService);
-            f[8]->SetAsString(s.service);
-            f[9]->SetAsFloat(s.amount);
-            f[10]->SetAsFloat(s.basePrice);
-            f[11]->SetAsFloat(s.beforeSumPrice);
-            f[12]->SetAsFloat(s.afterPrice);
-            f[13]->SetAsFloat(s.afterSumPrice);
-            f[14]->SetAsFloat(s.discount);
-            f[15]->SetAsString(s.typeDiscount);
-            f[16]->SetAsFloat(s.terminal);
-            f[17]->SetAsFloat(s.bonus);
-            f[18]->SetAsFloat(s.currentBonus);
-            ds->Post();
-        }
+        AppendAll(ds);
         auto t1 = std::chrono::steady_clock::now();
         std::size_t peak = HeapInUse();
-        ds->SetIndexFieldNames("CLIENT_NAME;GRAPH_NUM;DATEOF");
+        ds->SetIndexFieldNames(kIndex);
         auto t2 = std::chrono::steady_clock::now();
         peak = std::max(peak, HeapInUse());
-        ds->SetFilter("AMOUNT > 50 AND SERVICE <> 'Мойка'");
+        ds->SetFilter(kFilter);
         ds->SetFiltered(true);
         auto t3 = std::chrono::steady_clock::now();
         peak = std::max(peak, HeapInUse());
@@ -244,8 +285,31 @@ void BM_ClientDataSet(benchmark::State& state) {
     state.counters["heap_MB"] = static_cast<double>(gDataSet.heapBytes) / 1e6;
 }
 
-BENCHMARK(BM_VectorOfStructs)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The same records appended with the index and the filter already in force:
+// each record goes to its sorted place and is filtered as it is posted.
+double gIndexedAppendMs = 0;
+std::size_t gIndexedVisible = 0;
+void BM_AppendIntoIndexedFiltered(benchmark::State& state) {
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        db::TClientDataSet* ds = MakeDataSet();
+        ds->SetIndexFieldNames(kIndex);
+        ds->SetFilter(kFilter);
+        ds->SetFiltered(true);
+        ds->DisableControls();
+        AppendAll(ds);
+        auto t1 = std::chrono::steady_clock::now();
+        gIndexedAppendMs = Ms(t0, t1);
+        gIndexedVisible = static_cast<std::size_t>(ds->RecordCount());
+        ds->EnableControls();
+        rtl::TObject::Free(ds);
+    }
+    state.counters["append_ms"] = gIndexedAppendMs;
+}
+
+BENCHMARK(BM_HandWritten)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClientDataSet)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendIntoIndexedFiltered)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -258,14 +322,29 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     if (gBaseline.Total() > 0 && gDataSet.Total() > 0) {
         const double raw = static_cast<double>(RawBytes());
-        std::printf("\nrecords %zu, visible after the filter %zu (baseline %zu), checksums %s\n", gRecords,
-                    gDataSet.visible, gBaseline.visible, gDataSet.checksum == gBaseline.checksum ? "equal" : "DIFFER");
-        std::printf("time ratio data set / baseline: total %.2f (append %.2f, sort %.2f, filter %.2f, iterate %.2f)\n",
-                    gDataSet.Total() / gBaseline.Total(), gDataSet.append / gBaseline.append, gDataSet.sort / gBaseline.sort,
-                    gDataSet.filter / gBaseline.filter, gDataSet.iterate / gBaseline.iterate);
-        std::printf("peak memory: raw values %.1f MB; data set heap %.1f MB (%.2f x raw); baseline heap %.1f MB (%.2f x raw)\n",
-                    raw / 1e6, static_cast<double>(gDataSet.heapBytes) / 1e6, static_cast<double>(gDataSet.heapBytes) / raw,
-                    static_cast<double>(gBaseline.heapBytes) / 1e6, static_cast<double>(gBaseline.heapBytes) / raw);
+        std::printf(
+            "\nrecords %zu, visible after the filter %zu (baseline %zu), "
+            "checksums %s\n",
+            gRecords, gDataSet.visible, gBaseline.visible,
+            gDataSet.checksum == gBaseline.checksum ? "equal" : "DIFFER");
+        std::printf(
+            "time ratio data set / baseline: total %.2f (append %.2f, sort "
+            "%.2f, filter %.2f, iterate %.2f)\n",
+            gDataSet.Total() / gBaseline.Total(), gDataSet.append / gBaseline.append, gDataSet.sort / gBaseline.sort,
+            gDataSet.filter / gBaseline.filter, gDataSet.iterate / gBaseline.iterate);
+        std::printf(
+            "peak memory: raw values %.1f MB; data set heap %.1f MB (%.2f "
+            "x raw); baseline heap %.1f MB (%.2f x raw)\n",
+            raw / 1e6, static_cast<double>(gDataSet.heapBytes) / 1e6, static_cast<double>(gDataSet.heapBytes) / raw,
+            static_cast<double>(gBaseline.heapBytes) / 1e6, static_cast<double>(gBaseline.heapBytes) / raw);
+    }
+    if (gIndexedAppendMs > 0 && gDataSet.Total() > 0) {
+        const double after = gDataSet.append + gDataSet.sort + gDataSet.filter;
+        std::printf(
+            "appending into the indexed, filtered data set: %.0f ms (%zu "
+            "visible) against appending first, "
+            "then indexing and filtering: %.0f ms; ratio %.2f\n",
+            gIndexedAppendMs, gIndexedVisible, after, gIndexedAppendMs / after);
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace db {
 
@@ -67,6 +68,7 @@ void TClientDataSet::InternalOpen() {
 void TClientDataSet::InternalClose() {
     // Closing a data set that has no provider discards its records.
     Store().Clear();
+    ForgetSortKeys();
     for (auto& u : unique_) u.rows.clear(), u.built = false;
     created_ = false;
 }
@@ -75,6 +77,7 @@ void TClientDataSet::EmptyDataSet() {
     if (!Active()) throw EDatabaseError((Name().empty() ? std::string() : Name() + ": ") + "Cannot perform this operation on a closed dataset");
     Cancel();
     Store().Clear();
+    ForgetSortKeys();
     for (auto& u : unique_) u.rows.clear(), u.built = true;
     Reorder();
     DataEvent(TDataEvent::deDataSetChange);
@@ -90,7 +93,7 @@ std::vector<TClientDataSet::TSortKey> TClientDataSet::KeysOf(const std::string& 
                                  "' cannot be used in an index");
         const bool desc = (options & ixDescending) && (descFields.empty() || Listed(descFields, name));
         const bool ci = (options & ixCaseInsensitive) || Listed(caseIns, name);
-        keys.push_back(TSortKey{f, desc || (!(options & ixDescending) && Listed(descFields, name)), ci});
+        keys.push_back(TSortKey{f, desc || (!(options & ixDescending) && Listed(descFields, name)), ci, nullptr});
     }
     return keys;
 }
@@ -107,6 +110,8 @@ void TClientDataSet::BuildSortKeys() {
             throw EDatabaseError((Name().empty() ? std::string() : Name() + ": ") + "Index '" + indexName_ + "' not found");
         sortKeys_ = KeysOf(it->Fields, it->DescFields, it->CaseInsFields, it->Options);
     }
+    for (TSortKey& k : sortKeys_)
+        if (Store().Kind(k.field->FieldNo() - 1) == TColumnKind::Text) k.texts = std::make_shared<TTextSortKeys>(k.ignoreCase);
     for (const TIndexDef& d : indexDefs_)
         if (d.Options & (ixUnique | ixPrimary)) {
             TUniqueIndex u;
@@ -115,43 +120,62 @@ void TClientDataSet::BuildSortKeys() {
         }
 }
 
-void TClientDataSet::SetIndexFieldNames(const std::string& names) {
-    if (names == indexFieldNames_) return;
-    const std::string saved = indexFieldNames_;
-    indexFieldNames_ = names;
-    rangeValid_ = false;
-    if (!names.empty()) indexName_.clear();
-    if (Active()) {
-        CheckBrowseMode();
-        try {
-            BuildSortKeys();
-        } catch (...) {
-            indexFieldNames_ = saved;
-            BuildSortKeys();
-            throw;
-        }
-        Reorder();
-        DataEvent(TDataEvent::deDataSetChange);
+void TClientDataSet::SwitchIndex(const std::string& fieldNames, const std::string& indexName) {
+    if (fieldNames == indexFieldNames_ && indexName == indexName_) return;
+    if (!Active()) {
+        indexFieldNames_ = fieldNames;
+        indexName_ = indexName;
+        rangeValid_ = false;
+        return;
     }
+    CheckBrowseMode();
+    std::string savedFields = std::exchange(indexFieldNames_, fieldNames);
+    std::string savedName = std::exchange(indexName_, indexName);
+    std::vector<TSortKey> savedKeys = std::move(sortKeys_);
+    std::vector<TUniqueIndex> savedUnique = std::move(unique_);
+    rangeValid_ = false;
+    try {
+        BuildSortKeys();
+    } catch (...) {
+        indexFieldNames_ = std::move(savedFields);
+        indexName_ = std::move(savedName);
+        sortKeys_ = std::move(savedKeys);
+        unique_ = std::move(savedUnique);
+        throw;
+    }
+    // The detail range follows the new index's fields.
+    Reorder();
+    DataEvent(TDataEvent::deDataSetChange);
+}
+
+void TClientDataSet::SetIndexFieldNames(const std::string& names) {
+    SwitchIndex(names, names.empty() ? indexName_ : std::string());
 }
 
 void TClientDataSet::SetIndexName(const std::string& name) {
-    if (name == indexName_) return;
-    const std::string saved = indexName_;
-    indexName_ = name;
-    if (!name.empty()) indexFieldNames_.clear();
-    if (Active()) {
-        CheckBrowseMode();
-        try {
-            BuildSortKeys();
-        } catch (...) {
-            indexName_ = saved;
-            BuildSortKeys();
-            throw;
-        }
-        Reorder();
-        DataEvent(TDataEvent::deDataSetChange);
-    }
+    SwitchIndex(name.empty() ? indexFieldNames_ : std::string(), name);
+}
+
+std::string TClientDataSet::ActiveIndexFields() const {
+    if (!indexFieldNames_.empty()) return indexFieldNames_;
+    for (const TIndexDef& d : indexDefs_)
+        if (!indexName_.empty() && rtl::AnsiSameText(d.Name, indexName_)) return d.Fields;
+    return {};
+}
+
+void TClientDataSet::ForgetSortKeys() noexcept {
+    for (TSortKey& k : sortKeys_)
+        if (k.texts) k.texts->Clear();
+}
+
+void TClientDataSet::RowWritten(TRecordStore::Row row) {
+    for (TSortKey& k : sortKeys_)
+        if (k.texts) k.texts->Forget(row);
+}
+
+void TClientDataSet::InternalRefresh() {
+    rangeValid_ = false;
+    TDataSet::InternalRefresh();
 }
 
 void TClientDataSet::AddIndex(const std::string& name, const std::string& fields, TIndexOptions options,
@@ -199,7 +223,7 @@ int TClientDataSet::CompareRows(TRecordStore::Row a, TRecordStore::Row b) const 
                 c = x < y ? -1 : (x > y ? 1 : 0);
                 break;
             }
-            case TColumnKind::Text: c = CompareTexts(s.Text(a, col), s.Text(b, col), k.ignoreCase); break;
+            case TColumnKind::Text: c = k.texts->Compare(k.texts->IdOf(s, a, col), k.texts->IdOf(s, b, col)); break;
             case TColumnKind::Var: {
                 const auto rel = rtl::VarCompareValue(s.Var(a, col), s.Var(b, col), k.ignoreCase);
                 c = rel == rtl::TVariantRelationship::vrLessThan ? -1 : rel == rtl::TVariantRelationship::vrGreaterThan ? 1 : 0;
@@ -343,7 +367,7 @@ const std::vector<TClientDataSet::TRangeKey>& TClientDataSet::RangeKeys() const 
     if (!rangeValid_) {
         rangeKeys_.clear();
         const std::vector<std::string> master = SplitNames(masterFields_);
-        const std::vector<std::string> detail = SplitNames(indexFieldNames_);
+        const std::vector<std::string> detail = SplitNames(ActiveIndexFields());
         TDataSet* m = masterLink_.DataSet();
         for (std::size_t i = 0; i < master.size() && i < detail.size(); ++i)
             rangeKeys_.push_back(TRangeKey{FieldByName(detail[i]), m->FieldByName(master[i])->GetAsVariant()});
@@ -366,7 +390,7 @@ void TClientDataSet::DoOnNewRecord() {
     // take the master fields' values.
     if (HasRange()) {
         const std::vector<std::string> master = SplitNames(masterFields_);
-        const std::vector<std::string> detail = SplitNames(indexFieldNames_);
+        const std::vector<std::string> detail = SplitNames(ActiveIndexFields());
         TDataSet* m = masterLink_.DataSet();
         for (std::size_t i = 0; i < master.size() && i < detail.size(); ++i)
             FieldByName(detail[i])->SetAsVariant(m->FieldByName(master[i])->GetAsVariant());

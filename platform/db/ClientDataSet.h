@@ -8,6 +8,7 @@
 
 #include "db/DataSet.h"
 #include "db/DataSource.h"
+#include "db/TextSortKeys.h"
 
 #include <memory>
 #include <string>
@@ -55,12 +56,14 @@ protected:
     ~TClientDataSet() override;
     void InternalOpen() override;
     void InternalClose() override;
+    void InternalRefresh() override;
     bool HasOrder() const override { return !sortKeys_.empty(); }
     int CompareRows(TRecordStore::Row a, TRecordStore::Row b) const override;
     bool HasRange() const override;
     bool InRange(TRecordStore::Row row) const override;
     void DoOnNewRecord() override;
     void CheckPostRecord(std::int64_t row) override;
+    void RowWritten(TRecordStore::Row row) override;
     void RecordStored(TRecordStore::Row row) override;
     void RecordDeleting(TRecordStore::Row row) override;
     void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
@@ -70,6 +73,7 @@ private:
         TField* field;
         bool descending;
         bool ignoreCase;
+        std::shared_ptr<TTextSortKeys> texts;  // for a text field of the active index
     };
     class TMasterLink : public TDataLink {
     public:
@@ -92,6 +96,13 @@ private:
     };
 
     void BuildSortKeys();
+    // Makes the index given by field names, or else by an index definition's name, the
+    // active one; when it cannot be built everything stays as it was and the error is
+    // raised.
+    void SwitchIndex(const std::string& fieldNames, const std::string& indexName);
+    // The field names of the active index, however it was chosen ("" when none).
+    std::string ActiveIndexFields() const;
+    void ForgetSortKeys() noexcept;
     std::vector<TSortKey> KeysOf(const std::string& fields, const std::string& descFields, const std::string& caseIns,
                                  TIndexOptions options) const;
     std::string RowKey(const std::vector<TSortKey>& keys, TRecordStore::Row row) const;

@@ -181,9 +181,7 @@ void TDataSet::SetActive(bool active) {
         editing_ = false;
         modified_ = false;
         InternalClose();
-        order_.clear();
-        view_.clear();
-        viewIsOrder_ = true;
+        order_.Clear();
         cursor_ = -1;
         bof_ = eof_ = true;
         editRow_ = -1;
@@ -208,18 +206,17 @@ int TDataSet::CompareRows(TRecordStore::Row, TRecordStore::Row) const { return 0
 
 void TDataSet::Reorder() {
     const std::optional<TRecordStore::Row> current = CurrentRow();
-    order_.clear();
-    order_.reserve(store_.LiveCount());
+    std::vector<TRecordStore::Row> rows;
+    rows.reserve(store_.LiveCount());
     for (TRecordStore::Row r = 0; r < store_.RowCount(); ++r)
-        if (!store_.IsDeleted(r)) order_.push_back(r);
+        if (!store_.IsDeleted(r)) rows.push_back(r);
     if (HasOrder())
-        std::stable_sort(order_.begin(), order_.end(),
+        std::stable_sort(rows.begin(), rows.end(),
                          [this](TRecordStore::Row a, TRecordStore::Row b) { return CompareRows(a, b) < 0; });
-    RebuildView();
-    if (current) {
-        const int pos = PositionOf(*current);
-        if (pos >= 0) cursor_ = pos;
-    }
+    EnsureFilterProgram();
+    if (Narrowed()) order_.Assign(rows, [this](TRecordStore::Row r) { return PassesFilter(r); });
+    else order_.Assign(rows, [](TRecordStore::Row) { return true; });
+    PlaceCursor(current);
 }
 
 void TDataSet::EnsureFilterProgram() {
@@ -257,34 +254,21 @@ bool TDataSet::PassesFilter(TRecordStore::Row row) {
 }
 
 void TDataSet::RebuildView() {
-    const std::optional<TRecordStore::Row> current = viewIsOrder_ && cursor_ >= static_cast<int>(order_.size())
-                                                          ? std::nullopt
-                                                          : CurrentRow();
+    const std::optional<TRecordStore::Row> current = CurrentRow();
     EnsureFilterProgram();
-    const bool narrowing = HasRange() || (filtered_ && (filterProgram_ || OnFilterRecord));
-    view_.clear();
-    if (!narrowing) {
-        viewIsOrder_ = true;
-        view_.shrink_to_fit();
-    } else {
-        viewIsOrder_ = false;
-        for (TRecordStore::Row r : order_)
-            if (PassesFilter(r)) view_.push_back(r);
-    }
+    if (Narrowed()) order_.Revisit([this](TRecordStore::Row r) { return PassesFilter(r); });
+    else order_.Revisit([](TRecordStore::Row) { return true; });
+    PlaceCursor(current);
+}
+
+void TDataSet::PlaceCursor(std::optional<TRecordStore::Row> current) {
     int pos = current ? PositionOf(*current) : -1;
     if (pos < 0) pos = ViewCount() > 0 ? 0 : -1;
     cursor_ = pos;
     if (cursor_ < 0) bof_ = eof_ = true;
-    else if (cursor_ >= ViewCount()) cursor_ = ViewCount() - 1;
 }
 
-int TDataSet::PositionOf(TRecordStore::Row row) const {
-    const int n = ViewCount();
-    if (cursor_ >= 0 && cursor_ < n && ViewRow(cursor_) == row) return cursor_;
-    for (int i = 0; i < n; ++i)
-        if (ViewRow(i) == row) return i;
-    return -1;
-}
+int TDataSet::PositionOf(TRecordStore::Row row) const { return order_.VisibleRankOf(row); }
 
 std::optional<TRecordStore::Row> TDataSet::CurrentRow() const {
     if (!Active() || cursor_ < 0 || cursor_ >= ViewCount()) return std::nullopt;
@@ -647,61 +631,37 @@ void TDataSet::CheckPostRecord(std::int64_t) {}
 void TDataSet::Post() {
     CheckActive();
     if (!editing_) return;
-    postedAt_ = -1;
     DataEvent(TDataEvent::deUpdateRecord);
     Fire(BeforePost);
     CheckRequiredFields();
     CheckPostRecord(editRow_);
     const bool inserting = state_ == TDataSetState::dsInsert;
-    TRecordStore::Row row;
-    if (inserting) {
-        row = store_.AppendRow();
-        StoreEditBuffer(row);
-        // Where the record enters the order: its sorted place, else where it was inserted.
-        std::size_t at;
-        if (HasOrder()) {
-            at = static_cast<std::size_t>(std::upper_bound(order_.begin(), order_.end(), row,
-                                                           [this](TRecordStore::Row a, TRecordStore::Row b) {
-                                                               return CompareRows(a, b) < 0;
-                                                           }) - order_.begin());
-        } else if (appending_ || insertPos_ >= ViewCount()) {
-            at = order_.size();
-        } else {
-            const TRecordStore::Row before = ViewRow(insertPos_);
-            at = static_cast<std::size_t>(std::find(order_.begin(), order_.end(), before) - order_.begin());
-        }
-        order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at), row);
-        postedAt_ = static_cast<int>(at);
-    } else {
-        row = static_cast<TRecordStore::Row>(editRow_);
-        StoreEditBuffer(row);
-        if (HasOrder()) {
-            order_.erase(std::find(order_.begin(), order_.end(), row));
-            const auto it = std::upper_bound(order_.begin(), order_.end(), row, [this](TRecordStore::Row a, TRecordStore::Row b) {
-                return CompareRows(a, b) < 0;
-            });
-            order_.insert(it, row);
-        }
+    const TRecordStore::Row row = inserting ? store_.AppendRow() : static_cast<TRecordStore::Row>(editRow_);
+    StoreEditBuffer(row);
+    RowWritten(row);
+    // Only the posted record is placed and filtered again: its sorted place, else where
+    // it was inserted (an edited record keeps its place), and whether it stays in view.
+    const auto less = [this](TRecordStore::Row a, TRecordStore::Row b) { return CompareRows(a, b) < 0; };
+    int at = -1;
+    if (HasOrder()) {
+        order_.Erase(row);
+        at = order_.UpperBound(row, less);
+    } else if (inserting) {
+        at = appending_ || insertPos_ >= ViewCount() ? order_.Size() : order_.RankOf(ViewRow(insertPos_));
     }
+    const bool visible = !Narrowed() || PassesFilter(row);
+    if (at >= 0) order_.Insert(at, row, visible);
+    else order_.SetVisible(row, visible);
     RecordStored(row);
     editing_ = false;
     editRow_ = -1;
     appending_ = false;
     state_ = TDataSetState::dsBrowse;
     modified_ = false;
-    if (viewIsOrder_ && !HasRange() && !(filtered_ && (filterProgram_ || OnFilterRecord))) {
-        // The view is the order: an inserted record sits where it entered.
-        cursor_ = inserting && postedAt_ >= 0 && ViewRow(postedAt_) == row ? postedAt_ : PositionOf(row);
-    } else {
-        // The view follows the order; a record the filter now refuses leaves it, and the
-        // cursor stays as near as it can.
-        const int keep = cursor_;
-        view_.clear();
-        for (TRecordStore::Row r : order_)
-            if (PassesFilter(r)) view_.push_back(r);
-        const int pos = PositionOf(row);
-        cursor_ = pos >= 0 ? pos : std::min(std::max(keep, 0), ViewCount() - 1);
-    }
+    // A record the filter now refuses leaves the view, and the cursor stays as near as
+    // it can.
+    const int pos = visible ? PositionOf(row) : -1;
+    cursor_ = pos >= 0 ? pos : std::min(std::max(cursor_, 0), ViewCount() - 1);
     bof_ = eof_ = false;
     if (ViewCount() == 0) bof_ = eof_ = true;
     CalculateFields();
@@ -757,8 +717,7 @@ void TDataSet::Delete() {
     const TRecordStore::Row row = *CurrentRow();
     RecordDeleting(row);
     store_.DeleteRow(row);
-    order_.erase(std::find(order_.begin(), order_.end(), row));
-    if (!viewIsOrder_) view_.erase(std::find(view_.begin(), view_.end(), row));
+    order_.Erase(row);
     if (cursor_ >= ViewCount()) cursor_ = ViewCount() - 1;
     bof_ = cursor_ <= 0;
     eof_ = ViewCount() == 0;
@@ -828,7 +787,7 @@ bool TDataSet::RowMatches(const std::vector<TField*>& fields, const std::vector<
             const bool ci = (options & loCaseInsensitive) != 0;
             if (options & loPartialKey) {
                 if (!StartsWithText(have, w, ci)) return false;
-            } else if (CompareTexts(have, w, ci) != 0) {
+            } else if (!SameTexts(have, w, ci)) {
                 return false;
             }
             break;

@@ -24,6 +24,7 @@
 #include "db/Fields.h"
 #include "db/FilterExpr.h"
 #include "db/RecordStore.h"
+#include "db/RowOrder.h"
 #include "rtl/Variant.h"
 #include "vcl/Component.h"
 
@@ -190,7 +191,7 @@ public:
     void EndPeek();
 
     // Record store statistics (memory accounting, tests).
-    std::size_t StoreMemoryBytes() const noexcept { return store_.MemoryBytes() + order_.capacity() * 4 + view_.capacity() * 4; }
+    std::size_t StoreMemoryBytes() const noexcept { return store_.MemoryBytes() + order_.MemoryBytes(); }
 
 protected:
     ~TDataSet() override;
@@ -212,6 +213,9 @@ protected:
     virtual void DoOnNewRecord();
     // Refuses a record before it is stored (unique indexes); row is -1 for a new record.
     virtual void CheckPostRecord(std::int64_t row);
+    // Told when a record's values were written to its row, before the row takes its
+    // place in the order (sort keys kept for the row are stale from here on).
+    virtual void RowWritten(TRecordStore::Row) {}
     // Told after rows were stored or deleted.
     virtual void RecordStored(TRecordStore::Row) {}
     // Told before a row is deleted (its values can still be read).
@@ -241,11 +245,13 @@ private:
     void AddDataSource(TDataSource* source);
     void RemoveDataSource(TDataSource* source);
 
-    int ViewCount() const noexcept { return static_cast<int>(viewIsOrder_ ? order_.size() : view_.size()); }
-    TRecordStore::Row ViewRow(int pos) const noexcept {
-        return viewIsOrder_ ? order_[static_cast<std::size_t>(pos)] : view_[static_cast<std::size_t>(pos)];
-    }
+    int ViewCount() const noexcept { return order_.VisibleSize(); }
+    TRecordStore::Row ViewRow(int pos) const { return order_.VisibleAt(pos); }
+    // Whether a filter or a range narrows the order to a smaller view.
+    bool Narrowed() const { return HasRange() || (filtered_ && (filterProgram_ || OnFilterRecord)); }
     int PositionOf(TRecordStore::Row row) const;
+    // Puts the cursor on that record when it is in view, else on the first one.
+    void PlaceCursor(std::optional<TRecordStore::Row> current);
     bool PassesFilter(TRecordStore::Row row);
     void EnsureFilterProgram();
     void MoveTo(int position);  // with scroll events
@@ -270,9 +276,7 @@ private:
     std::vector<TField*> ownFields_;  // made from the field definitions
     std::vector<TDataSource*> sources_;
     TFieldDefs fieldDefs_;
-    std::vector<TRecordStore::Row> order_;
-    std::vector<TRecordStore::Row> view_;
-    bool viewIsOrder_ = true;
+    TRowOrder order_;  // every record in cursor order; the view is its visible part
     int cursor_ = -1;
     bool bof_ = true, eof_ = true;
     TDataSetState state_ = TDataSetState::dsInactive;
@@ -282,7 +286,6 @@ private:
     std::vector<TCell> calcBuffer_;   // one cell per calculated or lookup field
     std::int64_t editRow_ = -1;       // the stored row being edited
     int insertPos_ = 0;               // where an inserted record enters the order
-    int postedAt_ = -1;               // where the last posted new record entered the order
     bool appending_ = false;
     int disableCount_ = 0;
     TDataSetState disableState_ = TDataSetState::dsInactive;    // the state the sources last heard

@@ -325,6 +325,13 @@ bool Apply(TOp op, int c) {
     }
 }
 
+// Texts: equality exact (or with case folded), order by the collation.
+bool ApplyTexts(TOp op, std::string_view a, std::string_view b, bool ignoreCase) {
+    if (op == TOp::Eq) return SameTexts(a, b, ignoreCase);
+    if (op == TOp::Ne) return !SameTexts(a, b, ignoreCase);
+    return Apply(op, CollateTexts(a, b, ignoreCase));
+}
+
 template <class T>
 int Cmp(T a, T b) {
     return a < b ? -1 : (b < a ? 1 : 0);
@@ -357,7 +364,7 @@ struct TTextCompare : TCompiled {
             const bool starts = StartsWithText(v, value, ignoreCase);
             return op == TOp::Eq ? starts : !starts;
         }
-        return Apply(op, CompareTexts(v, value, ignoreCase));
+        return ApplyTexts(op, v, value, ignoreCase);
     }
 };
 
@@ -385,11 +392,11 @@ struct TColumnsCompare : TCompiled {
     }
     bool Eval(const TRecordStore& s, TRecordStore::Row r) const override {
         if (s.IsNull(r, a) || s.IsNull(r, b)) return false;
-        if (ka == TColumnKind::Text && kb == TColumnKind::Text) return Apply(op, CompareTexts(s.Text(r, a), s.Text(r, b), ignoreCase));
+        if (ka == TColumnKind::Text && kb == TColumnKind::Text) return ApplyTexts(op, s.Text(r, a), s.Text(r, b), ignoreCase);
         if (ka == TColumnKind::Text || kb == TColumnKind::Text) {
             const std::string x = ka == TColumnKind::Text ? std::string(s.Text(r, a)) : rtl::FloatToStr(Num(s, r, a, ka));
             const std::string y = kb == TColumnKind::Text ? std::string(s.Text(r, b)) : rtl::FloatToStr(Num(s, r, b, kb));
-            return Apply(op, CompareTexts(x, y, ignoreCase));
+            return ApplyTexts(op, x, y, ignoreCase);
         }
         return Apply(op, Cmp(Num(s, r, a, ka), Num(s, r, b, kb)));
     }
@@ -470,9 +477,8 @@ private:
                 // Two constants: decided now.
                 auto c = std::make_unique<TConstant>();
                 const bool texts = n.left->kind == Node::Text || n.right->kind == Node::Text;
-                const int cmp = texts ? CompareTexts(ConstText(*n.left), ConstText(*n.right), (options_ & foCaseInsensitive) != 0)
-                                      : Cmp(ConstNumber(*n.left), ConstNumber(*n.right));
-                c->value = Apply(op, cmp);
+                c->value = texts ? ApplyTexts(op, ConstText(*n.left), ConstText(*n.right), (options_ & foCaseInsensitive) != 0)
+                                 : Apply(op, Cmp(ConstNumber(*n.left), ConstNumber(*n.right)));
                 return c;
             }
             field = n.right.get();

@@ -134,6 +134,26 @@ bool SameText(std::string_view a, std::string_view b) noexcept {
 int AnsiCompareText(std::string_view a, std::string_view b) { return Collate(a, b, icu::Collator::SECONDARY); }
 int AnsiCompareStr(std::string_view a, std::string_view b) { return Collate(a, b, icu::Collator::TERTIARY); }
 
+void AppendAnsiSortKey(std::string& key, std::string_view s, bool ignoreCase) {
+    const icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+    icu::Collator& collator = RussianCollator(ignoreCase ? icu::Collator::SECONDARY : icu::Collator::TERTIARY);
+    const std::size_t at = key.size();
+    key.resize(at + 64 + 4 * s.size());
+    int32_t n = collator.getSortKey(u, reinterpret_cast<uint8_t*>(key.data() + at), static_cast<int32_t>(key.size() - at));
+    if (n > static_cast<int32_t>(key.size() - at)) {
+        key.resize(at + static_cast<std::size_t>(n));
+        n = collator.getSortKey(u, reinterpret_cast<uint8_t*>(key.data() + at), n);
+    }
+    // The key ends with a zero byte and holds none before it; it is dropped so keys
+    // compare with shorter-first on a common prefix, as the collator does.
+    key.resize(at + static_cast<std::size_t>(n > 0 ? n - 1 : 0));
+    if (!ignoreCase) {
+        // Collation-equal texts are ordered by their bytes, as AnsiCompareStr orders them.
+        key.push_back('\0');
+        key.append(s);
+    }
+}
+
 bool AnsiSameText(std::string_view a, std::string_view b) {
     if (a.size() == b.size() && SameText(a, b)) return true;
     if (!HasHighBytes(a) && !HasHighBytes(b)) return false;

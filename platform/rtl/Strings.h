@@ -28,6 +28,10 @@ bool SameText(std::string_view a, std::string_view b) noexcept;
 // AnsiCompareStr does not (lower before upper on ties, as the platform orders them).
 int AnsiCompareText(std::string_view a, std::string_view b);
 int AnsiCompareStr(std::string_view a, std::string_view b);
+// Appends the text's sort key: keys compared as bytes (shorter first on a common prefix)
+// order texts as AnsiCompareStr does, or as AnsiCompareText does when ignoreCase. Sorting
+// many texts through keys made once each is far cheaper than collating every pair.
+void AppendAnsiSortKey(std::string& key, std::string_view s, bool ignoreCase);
 // Equality with full Unicode case folding (no collation: "е" and "ё" differ).
 bool AnsiSameText(std::string_view a, std::string_view b);
 bool AnsiSameStr(std::string_view a, std::string_view b) noexcept;

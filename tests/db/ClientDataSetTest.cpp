@@ -9,6 +9,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "db/Collation.h"
+
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -154,7 +158,7 @@ TEST_F(IndexTest, IndexFieldNamesSortAscendingInTheCollation) {
         std::vector<std::string> ids;
     };
     const std::vector<Case> cases = {
-        {"NAME", {"6", "3", "5", "2", "1", "7", "4"}},    // Latin first, capitals first, ё after е
+        {"NAME", {"5", "6", "3", "1", "7", "2", "4"}},    // Latin first, lower case first on a tie, ё as е
         {"GRP", {"6", "2", "4", "1", "3", "7", "5"}},     // nulls first, then in record order
         {"DAY", {"4", "2", "6", "1", "5", "7", "3"}},     // dates
         {"AMOUNT", {"6", "7", "2", "4", "1", "5", "3"}},  // negative numbers, fractions
@@ -218,7 +222,7 @@ TEST_F(IndexTest, IndexDefinitionsWithDescendingAndCaseInsensitiveFields) {
     const std::vector<Case> cases = {
         {"ByAmountDesc", {"3", "1", "5", "4", "2", "7", "6"}},
         {"ByGrpNameDesc", {"6", "4", "2", "7", "1", "3", "5"}},
-        {"ByNameCI", {"5", "6", "3", "2", "1", "7", "4"}},  // "adams" and "Adams" equal: record order
+        {"ByNameCI", {"5", "6", "3", "1", "7", "2", "4"}},  // "adams" and "Adams" equal: record order
         {"ByGrpDescNameCI", {"5", "3", "1", "7", "2", "4", "6"}},
     };
     for (const Case& c : cases) {
@@ -232,8 +236,19 @@ TEST_F(IndexTest, IndexDefinitionsWithDescendingAndCaseInsensitiveFields) {
     EXPECT_THAT(Ids(), ElementsAre("1", "2", "3", "4", "5", "6", "7"));
     ds->SetIndexName("ByAmountDesc");
     EXPECT_EQ(ds->IndexFieldNames(), "");
+    // A refused switch, by name or by fields, leaves the index in force as it was.
+    const std::vector<std::string> byAmountDesc = {"3", "1", "5", "4", "2", "7", "6"};
     EXPECT_THAT(ErrorOf<EDatabaseError>([&] { ds->SetIndexName("Nope"); }), HasSubstr("'Nope'"));
     EXPECT_EQ(ds->IndexName(), "ByAmountDesc");
+    EXPECT_EQ(Ids(), byAmountDesc);
+    EXPECT_THAT(ErrorOf<EDatabaseError>([&] { ds->SetIndexFieldNames("Nope"); }), HasSubstr("'Nope'"));
+    EXPECT_EQ(ds->IndexName(), "ByAmountDesc");
+    EXPECT_EQ(ds->IndexFieldNames(), "");
+    EXPECT_EQ(Ids(), byAmountDesc);
+    ds->AppendRecord({8, "Новый", 1, rtl::Variant::Null(), 50.0});  // still placed by the same index
+    EXPECT_THAT(Ids(), ElementsAre("3", "8", "1", "5", "4", "2", "7", "6"));
+    ds->Locate("ID", 8);
+    ds->Delete();
     ds->DeleteIndex("ByAmountDesc");
     EXPECT_EQ(ds->IndexName(), "");
     EXPECT_THAT(Ids(), ElementsAre("1", "2", "3", "4", "5", "6", "7"));
@@ -402,6 +417,84 @@ TEST_F(MasterDetailTest, WithoutAMasterTheDetailShowsEverything) {
     EXPECT_EQ(detail->MasterSource(), nullptr);
     detail->Refresh();
     EXPECT_EQ(detail->RecordCount(), 5);
+}
+
+// The range comes from the active index however it was chosen, and follows it when it
+// changes.
+TEST_F(MasterDetailTest, TheRangeFollowsTheActiveIndexByNameOrByFields) {
+    detail->AddIndex("ByClient", "CLIENT_ID;CARD");
+    detail->AddIndex("ByCard", "CARD");
+    detail->SetIndexName("ByClient");
+    EXPECT_EQ(detail->IndexFieldNames(), "");
+    EXPECT_THAT(Cards(), ElementsAre("7001", "7002"));
+    detail->Append();  // a new record takes the master's key through the named index
+    EXPECT_EQ(detail->FieldByName("CLIENT_ID")->GetAsInteger(), 1);
+    detail->Cancel();
+    master->Next();
+    EXPECT_THAT(Cards(), ElementsAre("7003", "7004", "7005"));
+
+    // Under an index on CARD the master's ID is compared with CARD: no detail matches
+    // "2"; back on the client index the range is the client's again, after a refresh too.
+    detail->SetIndexName("ByCard");
+    EXPECT_TRUE(detail->IsEmpty());
+    detail->SetIndexFieldNames("CLIENT_ID");
+    EXPECT_THAT(Cards(), ElementsAre("7003", "7004", "7005"));
+    detail->Refresh();
+    EXPECT_THAT(Cards(), ElementsAre("7003", "7004", "7005"));
+    detail->SetIndexName("ByClient");
+    detail->Refresh();
+    EXPECT_THAT(Cards(), ElementsAre("7003", "7004", "7005"));
+}
+
+// Posting into a sorted, filtered data set: after every post the view is exactly what
+// sorting and filtering all the records would give, the cursor is on the posted record
+// when it passes, and the filter event is asked about the posted record only.
+TEST_F(ClientDataSetTest, EachPostPlacesAndFiltersOnlyThePostedRecord) {
+    TClientDataSet* ds = MakeCds("Post", {{"ID", TFieldType::ftInteger}, {"NAME", TFieldType::ftString, 20}});
+    ds->SetIndexFieldNames("NAME;ID");
+    int asked = 0;
+    ds->OnFilterRecord = TFilterRecordEvent::FromFunction([&](TDataSet* d, bool& accept) {
+        ++asked;
+        accept = d->FieldByName("ID")->GetAsInteger() % 3 != 0;
+    });
+    ds->SetFiltered(true);
+    const char* names[] = {"Ёлкин", "ершов", "Ершов", "adams", "Жуков", "елена", "Яковлев", "Zorro"};
+    std::vector<std::pair<std::string, int>> all;
+    for (int id = 1; id <= 700; ++id) {
+        const std::string name = names[(id * 7) % 8];
+        asked = 0;
+        ds->AppendRecord({id, name});
+        EXPECT_EQ(asked, 1) << "record " << id;
+        all.emplace_back(name, id);
+        if (id % 3 != 0) {
+            EXPECT_EQ(ds->FieldByName("ID")->GetAsInteger(), id);
+        }
+        if (id % 50 == 0 || id < 20) {
+            std::vector<std::pair<std::string, int>> expected;
+            for (const auto& r : all)
+                if (r.second % 3 != 0) expected.push_back(r);
+            std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+                const int c = CollateTexts(a.first, b.first, false);
+                return c != 0 ? c < 0 : a.second < b.second;
+            });
+            std::vector<std::string> want;
+            for (const auto& r : expected) want.push_back(std::to_string(r.second));
+            const int recNo = ds->RecNo();
+            ASSERT_EQ(Column(ds, "ID"), want) << "after record " << id;
+            ds->SetRecNo(recNo);
+        }
+    }
+    // An edit that moves a record re-places it, and one the filter refuses leaves the view.
+    ds->Locate("ID", 1);
+    ds->Edit();
+    ds->FieldByName("NAME")->SetAsString("aaa");
+    ds->Post();
+    EXPECT_EQ(ds->RecNo(), 1);
+    ds->Edit();
+    ds->FieldByName("ID")->SetAsInteger(3000);
+    ds->Post();
+    EXPECT_FALSE(ds->Locate("ID", 3000));
+    EXPECT_EQ(ds->RecordCount(), 700 - 700 / 3 - 1);
 }
 
 }  // namespace

@@ -109,7 +109,9 @@ TEST(RecordStore, TextsOfEveryLengthStayIntact) {
     EXPECT_EQ(s.Text(11, 0), expected[11]);
 }
 
-TEST(Collation, OrdersLatinBeforeCyrillicAndYoAfterYe) {
+// Order follows the Russian collation of the sorted string lists, and sort keys give the
+// same order compared as bytes; equality stays exact.
+TEST(Collation, OrderIsTheRussianCollationAndKeysAgreeWithIt) {
     struct Case {
         const char* a;
         const char* b;
@@ -120,26 +122,37 @@ TEST(Collation, OrdersLatinBeforeCyrillicAndYoAfterYe) {
         {"abc", "abd", false, -1},
         {"abc", "ab", false, 1},
         {"", "", false, 0},
-        {"Z", "А", false, -1},        // Latin before Cyrillic
-        {"е", "ё", false, -1},        // ё right after е …
-        {"ё", "ж", false, -1},        // … and before ж
-        {"Е", "Ё", false, -1},
-        {"Ё", "Ж", false, -1},
-        {"Ёлкин", "Ершов", false, 1},  // ё > е decides at the first letter
+        {"Z", "А", false, -1},               // Latin before Cyrillic
+        {"е", "ё", false, -1},               // ё right after е …
+        {"ё", "ж", false, -1},               // … and before ж
+        {"Ёлкин", "Ершов", false, -1},       // ё counts as е first: л before р
         {"Ежов", "Ёлкин", false, -1},
-        {"Я", "а", false, -1},        // case-sensitive: capitals first
+        {"Банан", "апельсин", false, 1},     // capitals do not all come first
+        {"апельсин", "Апельсин", false, -1}, // lower before upper on a tie
+        {"Я", "а", false, 1},
         {"иванов", "ИВАНОВ", true, 0},
         {"ёлка", "ЁЛКА", true, 0},
         {"ёлка", "Ежевика", true, 1},
         {"Éclair", "éclair", true, 0},
         {"abc", "ABD", true, -1},
+        {"Петров 10", "Петров 9", false, -1}, // digits as characters, not numbers
     };
     for (const Case& c : cases) {
-        const int r = CompareTexts(c.a, c.b, c.ignoreCase);
+        const int r = CollateTexts(c.a, c.b, c.ignoreCase);
         EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
-        const int back = CompareTexts(c.b, c.a, c.ignoreCase);
+        const int back = CollateTexts(c.b, c.a, c.ignoreCase);
         EXPECT_EQ((back > 0) - (back < 0), -c.sign) << c.b << " vs " << c.a;
+        std::string ka, kb;
+        AppendSortKey(ka, c.a, c.ignoreCase);
+        AppendSortKey(kb, c.b, c.ignoreCase);
+        const int k = ka.compare(kb);
+        EXPECT_EQ((k > 0) - (k < 0), c.sign) << "keys of " << c.a << " vs " << c.b;
     }
+    // Equality is exact, or with case folded; "е" and "ё" stay different letters.
+    EXPECT_TRUE(SameTexts("Ёлкин", "ёЛКИН", true));
+    EXPECT_FALSE(SameTexts("Ёлкин", "ёЛКИН", false));
+    EXPECT_FALSE(SameTexts("ёлка", "елка", true));
+    EXPECT_FALSE(SameTexts("abc", "abcd", true));
     EXPECT_TRUE(StartsWithText("Ёлкин Пётр", "ёЛК", true));
     EXPECT_FALSE(StartsWithText("Ёлкин Пётр", "ёЛК", false));
     EXPECT_TRUE(StartsWithText("abc", "", false));

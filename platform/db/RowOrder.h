@@ -1,0 +1,94 @@
+// The order in which a data set's cursor meets its records, and which of them are in its
+// view (those that pass the filter and the range). A counted B+-tree of row numbers: each
+// node knows how many rows and how many visible rows lie below it, so the row at a
+// position, the position of a row, an insertion at a position or at a sorted place, a
+// removal and a change of visibility all cost O(log n). A data set that posts records
+// one by one into a sorted or filtered order therefore stays O(n log n) overall.
+//
+// Reading positions in sequence (a cursor moving on, a loop over the view) is O(1)
+// amortised: the last leaf read is remembered.
+#pragma once
+
+#include "db/RecordStore.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+class TRowOrder {
+public:
+    using Row = TRecordStore::Row;
+
+    TRowOrder();
+    ~TRowOrder();
+    TRowOrder(const TRowOrder&) = delete;
+    TRowOrder& operator=(const TRowOrder&) = delete;
+
+    // Replaces the order with these rows, each visible when `visible` says so.
+    void Assign(const std::vector<Row>& rows, const std::function<bool(Row)>& visible);
+    void Clear() noexcept;
+    // Asks again, for every row, whether it is visible.
+    void Revisit(const std::function<bool(Row)>& visible);
+
+    int Size() const noexcept { return static_cast<int>(size_); }
+    int VisibleSize() const noexcept { return static_cast<int>(visibleSize_); }
+    bool Contains(Row row) const noexcept { return row < leafOf_.size() && leafOf_[row] != nullptr; }
+    bool IsVisible(Row row) const;
+
+    // The row at a position of the whole order / of the visible rows (0-based, in range).
+    Row At(int pos) const;
+    Row VisibleAt(int pos) const;
+    // The position of a row in the whole order / among the visible rows; -1 when the
+    // row is not in the order (or, for the second, not visible).
+    int RankOf(Row row) const;
+    int VisibleRankOf(Row row) const;
+
+    // Puts a row (not yet in the order) before position `pos` of the whole order
+    // (Size() appends).
+    void Insert(int pos, Row row, bool visible);
+    // The first position whose row sorts after `row` (`less(a, b)`: a sorts before b):
+    // where a new row goes after every row equal to it.
+    int UpperBound(Row row, const std::function<bool(Row, Row)>& less) const;
+    // Takes a row out of the order (nothing when it is not there).
+    void Erase(Row row);
+    void SetVisible(Row row, bool visible);
+
+    // Bytes held, for memory accounting.
+    std::size_t MemoryBytes() const noexcept;
+
+private:
+    struct Node;
+    struct Leaf;
+    struct Inner;
+
+    Leaf* FindLeaf(int pos, bool visibleOnly, int& offset) const;
+    static int ChildIndex(const Inner* parent, const Node* child);
+    void AddCounts(Node* from, int total, int visible);
+    Leaf* SplitLeaf(Leaf* leaf);
+    void InsertChild(Inner* parent, int at, Node* child, std::uint32_t total, std::uint32_t visible);
+    void RemoveNode(Node* node);
+    void Touch() noexcept { ++version_; }
+
+    Node* root_ = nullptr;
+    Leaf* first_ = nullptr;
+    Leaf* last_ = nullptr;
+    std::uint32_t size_ = 0, visibleSize_ = 0;
+    std::size_t nodeBytes_ = 0;
+    std::vector<Leaf*> leafOf_;  // by row: the leaf holding it, or null
+
+    // The last leaf read, with the positions its first row has in the whole order and
+    // among the visible rows, valid while version_ has not moved.
+    struct TCursor {
+        const Leaf* leaf = nullptr;
+        std::uint32_t start = 0, visibleStart = 0;
+        std::uint64_t version = 0;
+    };
+    mutable TCursor cursor_;
+    std::uint64_t version_ = 1;
+};
+
+}  // namespace db
