@@ -80,6 +80,10 @@ std::string IntToHex(std::int64_t value, int digits) {
     return out;
 }
 
+std::string IntToHex(std::int32_t value, int digits) { return IntToHex(static_cast<std::uint32_t>(value), digits); }
+
+std::string IntToHex(std::uint32_t value, int digits) { return IntToHex(static_cast<std::int64_t>(value), digits); }
+
 bool TryStrToInt64(std::string_view s, std::int64_t& value) { return ParseInt64(s, value); }
 
 bool TryStrToInt(std::string_view s, int& value) {

@@ -14,6 +14,10 @@ std::string IntToStr(std::int64_t value);
 // Upper-case hexadecimal, zero-padded to at least `digits` digits; negative values are
 // written as their 64-bit two's complement.
 std::string IntToHex(std::int64_t value, int digits);
+// A 32-bit value in at least `digits` hexadecimal digits: a negative one is written as its
+// 32-bit pattern (-1 gives "FFFFFFFF"), as colour constants are.
+std::string IntToHex(std::int32_t value, int digits);
+std::string IntToHex(std::uint32_t value, int digits);
 
 // Decimal, or hexadecimal after "$" or "0x"; an optional sign; blanks around are allowed.
 // StrToInt refuses values outside 32 bits.

@@ -37,6 +37,7 @@ RTL_EXCEPTION_CLASS(EListError, Exception)         // index out of range and the
 RTL_EXCEPTION_CLASS(EStringListError, EListError)  // duplicates refused, bad index
 RTL_EXCEPTION_CLASS(EVariantError, Exception)      // variant conversions
 RTL_EXCEPTION_CLASS(EVariantTypeCastError, EVariantError)
+RTL_EXCEPTION_CLASS(EVariantOverflowError, EVariantError)  // a value too large for the target type
 RTL_EXCEPTION_CLASS(EInvalidOperation, Exception)
 RTL_EXCEPTION_CLASS(EInvalidPointer, Exception)
 RTL_EXCEPTION_CLASS(ERangeError, Exception)

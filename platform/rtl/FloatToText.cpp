@@ -164,6 +164,8 @@ std::string ApplySection(std::string_view p, double absValue, const TFormatSetti
         nonZero = !r.Digits.empty();
         if (intDigits == "0") intDigits.clear();
     }
+    // A section without a digit placeholder shows its text only, not the number.
+    if (!info.anyPlaceholder) intDigits.clear(), fracDigits.clear();
     while (static_cast<int>(intDigits.size()) < info.minIntDigits) intDigits.insert(0, "0");
     while (static_cast<int>(fracDigits.size()) > info.minFracDigits && !fracDigits.empty() && fracDigits.back() == '0')
         fracDigits.pop_back();

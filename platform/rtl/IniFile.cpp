@@ -126,10 +126,39 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
     return std::string(def);
 }
 
+namespace {
+
+// Why a section or key name could not be read back from the file once written, or
+// nullptr when it can.
+const char* SectionFault(std::string_view section) {
+    if (section.find(']') != std::string_view::npos) return "holds ']'";
+    if (section.find_first_of("\r\n") != std::string_view::npos) return "holds a line break";
+    if (Trim(section).size() != section.size()) return "starts or ends with a blank";
+    return nullptr;
+}
+
+const char* KeyFault(std::string_view key) {
+    if (Trim(key).empty()) return "is empty";
+    if (key.find('=') != std::string_view::npos) return "holds '='";
+    if (key.find_first_of("\r\n") != std::string_view::npos) return "holds a line break";
+    if (key.front() == ';' || key.front() == '#') return "starts like a comment";
+    if (key.front() == '[') return "starts like a section";
+    if (Trim(key).size() != key.size()) return "starts or ends with a blank";
+    return nullptr;
+}
+
+}  // namespace
+
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    const std::string where = "Unable to write to " + fileName_ + ": ";
+    if (const char* fault = SectionFault(section))
+        throw EIniFileException(where + "the section name \"" + std::string(section) + "\" " + fault);
+    if (const char* fault = KeyFault(key))
+        throw EIniFileException(where + "the key name \"" + std::string(key) + "\" in [" + std::string(section) + "] " +
+                                fault);
     if (value.find_first_of("\r\n") != std::string_view::npos)
-        throw EIniFileException("Unable to write to " + fileName_ + ": the value of [" + std::string(section) + "] " +
-                                std::string(key) + " holds a line break");
+        throw EIniFileException(where + "the value of [" + std::string(section) + "] " + std::string(key) +
+                                " holds a line break");
     Lines f = ReadLines(fileName_);
     const std::string line = std::string(key) + "=" + std::string(value);
     std::size_t begin, end;

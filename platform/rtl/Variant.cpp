@@ -180,7 +180,16 @@ TDateTime Variant::AsDateTime() const {
 Currency Variant::AsCurrency() const {
     if (type_ == varCurrency) return Currency{int_};
     if (type_ == varNull || type_ == varArray) CastError(varCurrency);
-    if (IsOrdinal()) return Currency{AsInt64() * 10000};
+    if (IsOrdinal()) {
+        // Scaled by 10,000 the value must still fit in 64 bits.
+        constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 10000;
+        const std::int64_t v = AsInt64();
+        const bool beyondInt64 = type_ == varUInt64 && int_ < 0;
+        if (v > kLimit || v < -kLimit || beyondInt64)
+            throw EVariantOverflowError(std::string("Arithmetic overflow converting variant of type (") +
+                                        VarTypeName(type_) + ") into type (Currency): " + AsString());
+        return Currency{v * 10000};
+    }
     return Currency::FromDouble(AsDouble());
 }
 

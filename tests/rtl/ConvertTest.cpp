@@ -20,7 +20,13 @@ TEST(Convert, IntToStrAndHex) {
     EXPECT_EQ(IntToHex(255, 4), "00FF");
     EXPECT_EQ(IntToHex(0xABCDEF, 2), "ABCDEF");
     EXPECT_EQ(IntToHex(0, 0), "0");
-    EXPECT_EQ(IntToHex(-1, 2), "FFFFFFFFFFFFFFFF");
+    // A 32-bit value is written as its 32-bit pattern (colour constants are negative);
+    // a 64-bit one as its 64-bit pattern.
+    EXPECT_EQ(IntToHex(-1, 8), "FFFFFFFF");
+    EXPECT_EQ(IntToHex(-1, 2), "FFFFFFFF");
+    EXPECT_EQ(IntToHex(static_cast<std::int32_t>(0xFF000000u), 8), "FF000000");
+    EXPECT_EQ(IntToHex(0x80000000u, 0), "80000000");
+    EXPECT_EQ(IntToHex(std::int64_t{-1}, 2), "FFFFFFFFFFFFFFFF");
 }
 
 TEST(Convert, StrToIntAcceptsDecimalHexSignAndBlanks) {

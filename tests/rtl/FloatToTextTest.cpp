@@ -143,6 +143,12 @@ TEST(FormatFloat, Patterns) {
         {"0.00' руб.'", 5.0, "5,00 руб."},
         {"0.00' (0;0)'", 5.0, "5,00 (0;0)"},  // quoted text is not a pattern
         {"0.00 шт", 5.0, "5,00 шт"},
+        // A section without a digit placeholder shows its text only.
+        {"0.00;\"neg\"", -42.0, "neg"},
+        {"0.00;\"neg\"", 42.0, "42,00"},
+        {"abc", 0.5, "abc"},
+        {"0.00;-0.00;\"ноль\"", 0.0, "ноль"},
+        {"\"нет\"", 12.0, "нет"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.format) + " / " + std::to_string(c.value));

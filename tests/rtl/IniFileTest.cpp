@@ -198,6 +198,34 @@ TEST_F(IniFile, ALineBreakInAValueIsRefused) {
     }
 }
 
+// Names that the reading rules could not find again are refused, naming the file and the
+// name, and the file is left as it was; names that read back are written.
+TEST_F(IniFile, NamesThatCannotBeReadBackAreRefused) {
+    TIniFile ini(name);
+    ini.WriteString("S", "K", "old");
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* shown;
+    };
+    const Case refused[] = {
+        {"S", ";K", "\";K\""},  {"S", "#K", "\"#K\""},    {"S", "a=b", "\"a=b\""}, {"S", "[K]", "\"[K]\""},
+        {"S", "", "\"\""},      {"S", " K", "\" K\""},     {"S", "K\nL", "line break"}, {"A]B", "K", "\"A]B\""},
+        {" S", "K", "\" S\""}, {"S\n", "K", "line break"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(std::string(c.section) + " / " + c.key);
+        EXPECT_TRUE(ThrowsWith<EIniFileException>([&] { ini.WriteString(c.section, c.key, "v"); }, c.shown));
+        EXPECT_TRUE(ThrowsWith<EIniFileException>([&] { ini.WriteString(c.section, c.key, "v"); }, name));
+        EXPECT_EQ(ReadFile(name), "[S]\nK=old\n");
+    }
+    const Case accepted[] = {{"S", "Key;2", ""}, {"A[B", "K;1", ""}, {"Раздел", "Ключ #2", ""}, {"", "K", ""}};
+    for (const Case& c : accepted) {
+        ini.WriteString(c.section, c.key, "value");
+        EXPECT_EQ(ini.ReadString(c.section, c.key, "missing"), "value") << c.section << " / " << c.key;
+    }
+}
+
 TEST_F(IniFile, RewritingKeepsOtherLinesCommentsAndLineEnds) {
     const std::string original =
         "; settings of the card reports\r\n"

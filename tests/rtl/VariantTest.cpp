@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cstdint>
 
 using namespace rtl;
@@ -113,6 +115,21 @@ TEST(Variant, NumbersAndDatesToText) {
     EXPECT_EQ(Variant(TDateTime(EncodeDateTime(2024, 3, 5, 9, 30, 0, 0))).AsString(), "05.03.2024 9:30:00");
     EXPECT_EQ(Variant(Currency::FromDouble(1.23456)).AsCurrency().Scaled, 12346);
     EXPECT_EQ(Variant(3).AsCurrency().Scaled, 30000);
+}
+
+// Whole numbers become currency only while the value scaled by 10,000 fits; beyond that
+// the conversion fails instead of wrapping round.
+TEST(Variant, WholeNumbersToCurrencyAreRangeChecked) {
+    constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max() / 10000;
+    EXPECT_EQ(Variant(limit).AsCurrency().Scaled, limit * 10000);
+    EXPECT_EQ(Variant(-limit).AsCurrency().Scaled, -limit * 10000);
+    for (std::int64_t v : {limit + 1, -limit - 1, std::numeric_limits<std::int64_t>::max(),
+                           std::numeric_limits<std::int64_t>::min()})
+        EXPECT_TRUE(ThrowsWith<EVariantOverflowError>([v] { (void)Variant(v).AsCurrency(); }, std::to_string(v)));
+    EXPECT_TRUE(ThrowsWith<EVariantOverflowError>([] { (void)Variant(std::int64_t{1} << 62).AsType(varCurrency); },
+                                                  "into type (Currency)"));
+    EXPECT_TRUE(ThrowsWith<EVariantOverflowError>(
+        [] { (void)Variant(std::uint64_t{18446744073709551615ull}).AsCurrency(); }, "18446744073709551615"));
 }
 
 TEST(Variant, AsTypeConvertsAndChecksRange) {
