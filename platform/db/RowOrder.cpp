@@ -293,28 +293,16 @@ int TRowOrder::ChildIndex(const Inner* parent, const Node* child) {
     return -1;
 }
 
-int TRowOrder::RankOf(Row row) const {
-    if (!Contains(row)) return -1;
-    const Leaf* leaf = leafOf_[row];
-    std::uint32_t rank = static_cast<std::uint32_t>(leaf->IndexOf(row));
-    for (const Node* node = leaf; node->parent; node = node->parent) {
-        const Inner* p = node->parent;
-        const int i = ChildIndex(p, node);
-        for (int k = 0; k < i; ++k) rank += p->total[k];
-    }
-    return static_cast<int>(rank);
-}
-
-int TRowOrder::VisibleRankOf(Row row) const {
+int TRowOrder::Rank(Row row, bool visibleOnly) const {
     if (!Contains(row)) return -1;
     const Leaf* leaf = leafOf_[row];
     const int index = leaf->IndexOf(row);
-    if (!leaf->Bit(index)) return -1;
-    std::uint32_t rank = static_cast<std::uint32_t>(leaf->VisibleBefore(index));
+    if (visibleOnly && !leaf->Bit(index)) return -1;
+    auto rank = static_cast<std::uint32_t>(visibleOnly ? leaf->VisibleBefore(index) : index);
     for (const Node* node = leaf; node->parent; node = node->parent) {
         const Inner* p = node->parent;
         const int i = ChildIndex(p, node);
-        for (int k = 0; k < i; ++k) rank += p->visible[k];
+        for (int k = 0; k < i; ++k) rank += visibleOnly ? p->visible[k] : p->total[k];
     }
     return static_cast<int>(rank);
 }
@@ -372,18 +360,23 @@ void TRowOrder::InsertChild(Inner* parent, int at, Node* child, std::uint32_t to
         grand->visible[i] = leftVisible;
         InsertChild(grand, i + 1, right, rightTotal, rightVisible);
     } else {
-        auto* root = new Inner;
-        nodeBytes_ += sizeof(Inner);
-        root->n = 2;
-        root->child[0] = parent;
-        root->child[1] = right;
-        root->total[0] = leftTotal;
-        root->visible[0] = leftVisible;
-        root->total[1] = rightTotal;
-        root->visible[1] = rightVisible;
-        parent->parent = right->parent = root;
-        root_ = root;
+        GrowRoot(parent, leftTotal, leftVisible, right, rightTotal, rightVisible);
     }
+}
+
+void TRowOrder::GrowRoot(Node* left, std::uint32_t leftTotal, std::uint32_t leftVisible, Node* right,
+                         std::uint32_t rightTotal, std::uint32_t rightVisible) {
+    auto* root = new Inner;
+    nodeBytes_ += sizeof(Inner);
+    root->n = 2;
+    root->child[0] = left;
+    root->child[1] = right;
+    root->total[0] = leftTotal;
+    root->visible[0] = leftVisible;
+    root->total[1] = rightTotal;
+    root->visible[1] = rightVisible;
+    left->parent = right->parent = root;
+    root_ = root;
 }
 
 TRowOrder::Leaf* TRowOrder::SplitLeaf(Leaf* leaf) {
@@ -414,17 +407,7 @@ TRowOrder::Leaf* TRowOrder::SplitLeaf(Leaf* leaf) {
         parent->visible[i] -= right->vis;
         InsertChild(parent, i + 1, right, right->n, right->vis);
     } else {
-        auto* root = new Inner;
-        nodeBytes_ += sizeof(Inner);
-        root->n = 2;
-        root->child[0] = leaf;
-        root->child[1] = right;
-        root->total[0] = leaf->n;
-        root->visible[0] = leaf->vis;
-        root->total[1] = right->n;
-        root->visible[1] = right->vis;
-        leaf->parent = right->parent = root;
-        root_ = root;
+        GrowRoot(leaf, leaf->n, leaf->vis, right, right->n, right->vis);
     }
     return right;
 }

@@ -44,8 +44,8 @@ public:
     Row VisibleAt(int pos) const;
     // The position of a row in the whole order / among the visible rows; -1 when the
     // row is not in the order (or, for the second, not visible).
-    int RankOf(Row row) const;
-    int VisibleRankOf(Row row) const;
+    int RankOf(Row row) const { return Rank(row, false); }
+    int VisibleRankOf(Row row) const { return Rank(row, true); }
 
     // Puts a row (not yet in the order) before position `pos` of the whole order
     // (Size() appends).
@@ -66,10 +66,14 @@ private:
     struct Inner;
 
     Leaf* FindLeaf(int pos, bool visibleOnly, int& offset) const;
+    int Rank(Row row, bool visibleOnly) const;
     static int ChildIndex(const Inner* parent, const Node* child);
     void AddCounts(Node* from, int total, int visible);
     Leaf* SplitLeaf(Leaf* leaf);
     void InsertChild(Inner* parent, int at, Node* child, std::uint32_t total, std::uint32_t visible);
+    // A new root above the two halves of the old one.
+    void GrowRoot(Node* left, std::uint32_t leftTotal, std::uint32_t leftVisible, Node* right, std::uint32_t rightTotal,
+                  std::uint32_t rightVisible);
     void RemoveNode(Node* node);
     void Touch() noexcept { ++version_; }
 
