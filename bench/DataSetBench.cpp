@@ -12,7 +12,7 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -101,9 +101,24 @@ struct TPhases {
 };
 TPhases gBaseline, gDataSet;
 
-double Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
+// Each program runs twice and its better run counts: the first run of a process also
+// pays for fresh memory pages, which would favour whichever runs later.
+void Keep(TPhases& best, const TPhases& run) {
+    if (best.Total() == 0 || run.Total() < best.Total()) best = run;
 }
+
+// Phases are timed in the process's CPU time: the work is single-threaded, and CPU time
+// keeps the ratios steady when other programs share the machine.
+struct TCpuClock {
+    using time_point = double;  // milliseconds
+    static time_point now() {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+    }
+};
+
+double Ms(TCpuClock::time_point a, TCpuClock::time_point b) { return b - a; }
 
 // ---------------------------------------------------------------- baseline
 
@@ -128,7 +143,7 @@ void BM_HandWritten(benchmark::State& state) {
     const auto& src = Sources();
     for (auto _ : state) {
         const std::size_t before = HeapInUse();
-        auto t0 = std::chrono::steady_clock::now();
+        auto t0 = TCpuClock::now();
         std::string arena;
         auto keep = [&arena](const std::string& s) {
             const TText t{static_cast<std::uint32_t>(arena.size()), static_cast<std::uint32_t>(s.size())};
@@ -142,7 +157,7 @@ void BM_HandWritten(benchmark::State& state) {
                                    s.beforeSumPrice, s.afterPrice, s.afterSumPrice, s.discount, keep(s.typeDiscount),
                                    s.terminal, s.bonus, s.currentBonus});
         auto text = [&arena](TText t) { return std::string_view(arena).substr(t.at, t.size); };
-        auto t1 = std::chrono::steady_clock::now();
+        auto t1 = TCpuClock::now();
         std::size_t peak = HeapInUse();
         // The same order as the index: client name (the data layer's collation),
         // card, date.
@@ -167,19 +182,19 @@ void BM_HandWritten(benchmark::State& state) {
             if (x.graphNum != y.graphNum) return x.graphNum < y.graphNum;
             return x.dateOf < y.dateOf;
         });
-        auto t2 = std::chrono::steady_clock::now();
+        auto t2 = TCpuClock::now();
         peak = std::max(peak, HeapInUse());
         std::vector<std::uint32_t> view;
         for (std::uint32_t i : order) {
             const TRecord& r = recs[i];
             if (r.amount > 50 && text(r.service) != "Мойка") view.push_back(i);
         }
-        auto t3 = std::chrono::steady_clock::now();
+        auto t3 = TCpuClock::now();
         double sum = 0;
         for (std::uint32_t i : view) sum += recs[i].afterSumPrice + static_cast<double>(recs[i].clientName.size);
-        auto t4 = std::chrono::steady_clock::now();
+        auto t4 = TCpuClock::now();
         peak = std::max(peak, HeapInUse());
-        gBaseline = TPhases{Ms(t0, t1), Ms(t1, t2), Ms(t2, t3), Ms(t3, t4), peak - before, sum, view.size()};
+        Keep(gBaseline, TPhases{Ms(t0, t1), Ms(t1, t2), Ms(t2, t3), Ms(t3, t4), peak - before, sum, view.size()});
         benchmark::DoNotOptimize(sum);
     }
     state.counters["append_ms"] = gBaseline.append;
@@ -250,18 +265,18 @@ void AppendAll(db::TClientDataSet* ds) {
 void BM_ClientDataSet(benchmark::State& state) {
     for (auto _ : state) {
         const std::size_t before = HeapInUse();
-        auto t0 = std::chrono::steady_clock::now();
+        auto t0 = TCpuClock::now();
         db::TClientDataSet* ds = MakeDataSet();
         ds->DisableControls();
         AppendAll(ds);
-        auto t1 = std::chrono::steady_clock::now();
+        auto t1 = TCpuClock::now();
         std::size_t peak = HeapInUse();
         ds->SetIndexFieldNames(kIndex);
-        auto t2 = std::chrono::steady_clock::now();
+        auto t2 = TCpuClock::now();
         peak = std::max(peak, HeapInUse());
         ds->SetFilter(kFilter);
         ds->SetFiltered(true);
-        auto t3 = std::chrono::steady_clock::now();
+        auto t3 = TCpuClock::now();
         peak = std::max(peak, HeapInUse());
         double sum = 0;
         db::TField* afterSum = ds->FieldByName("AFTER_SUMPRICE");
@@ -271,10 +286,10 @@ void BM_ClientDataSet(benchmark::State& state) {
             sum += afterSum->GetAsFloat() + static_cast<double>(name->GetAsString().size());
             ++visible;
         }
-        auto t4 = std::chrono::steady_clock::now();
+        auto t4 = TCpuClock::now();
         ds->EnableControls();
         peak = std::max(peak, HeapInUse());
-        gDataSet = TPhases{Ms(t0, t1), Ms(t1, t2), Ms(t2, t3), Ms(t3, t4), peak - before, sum, visible};
+        Keep(gDataSet, TPhases{Ms(t0, t1), Ms(t1, t2), Ms(t2, t3), Ms(t3, t4), peak - before, sum, visible});
         benchmark::DoNotOptimize(sum);
         rtl::TObject::Free(ds);
     }
@@ -289,27 +304,37 @@ void BM_ClientDataSet(benchmark::State& state) {
 // each record goes to its sorted place and is filtered as it is posted.
 double gIndexedAppendMs = 0;
 std::size_t gIndexedVisible = 0;
+double gIndexedChecksum = 0;
 void BM_AppendIntoIndexedFiltered(benchmark::State& state) {
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
+        auto t0 = TCpuClock::now();
         db::TClientDataSet* ds = MakeDataSet();
         ds->SetIndexFieldNames(kIndex);
         ds->SetFilter(kFilter);
         ds->SetFiltered(true);
         ds->DisableControls();
         AppendAll(ds);
-        auto t1 = std::chrono::steady_clock::now();
-        gIndexedAppendMs = Ms(t0, t1);
+        ds->First();  // the first read puts every record in its place
+        auto t1 = TCpuClock::now();
+        if (gIndexedAppendMs == 0 || Ms(t0, t1) < gIndexedAppendMs) gIndexedAppendMs = Ms(t0, t1);
         gIndexedVisible = static_cast<std::size_t>(ds->RecordCount());
+        // The same records in the same order as sorting afterwards gives: the same sum,
+        // added up in the same order.
+        double sum = 0;
+        db::TField* afterSum = ds->FieldByName("AFTER_SUMPRICE");
+        db::TField* name = ds->FieldByName("CLIENT_NAME");
+        for (ds->First(); !ds->Eof(); ds->Next())
+            sum += afterSum->GetAsFloat() + static_cast<double>(name->GetAsString().size());
+        gIndexedChecksum = sum;
         ds->EnableControls();
         rtl::TObject::Free(ds);
     }
     state.counters["append_ms"] = gIndexedAppendMs;
 }
 
-BENCHMARK(BM_HandWritten)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClientDataSet)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AppendIntoIndexedFiltered)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandWritten)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClientDataSet)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendIntoIndexedFiltered)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -345,6 +370,8 @@ int main(int argc, char** argv) {
             "visible) against appending first, "
             "then indexing and filtering: %.0f ms; ratio %.2f\n",
             gIndexedAppendMs, gIndexedVisible, after, gIndexedAppendMs / after);
+        std::printf("the two give the records in the same order: %s\n",
+                    gIndexedChecksum == gDataSet.checksum ? "yes (checksums equal)" : "NO (checksums DIFFER)");
     }
     return 0;
 }

@@ -168,7 +168,7 @@ void TDataSet::SetActive(bool active) {
             InternalClose();
             throw;
         }
-        cursor_ = ViewCount() > 0 ? 0 : -1;
+        SetCursor(ViewCount() > 0 ? 0 : -1);
         bof_ = true;
         eof_ = ViewCount() == 0;
         CalculateFields();
@@ -182,7 +182,7 @@ void TDataSet::SetActive(bool active) {
         modified_ = false;
         InternalClose();
         order_.Clear();
-        cursor_ = -1;
+        SetCursor(-1);
         bof_ = eof_ = true;
         editRow_ = -1;
         // Closed (and maybe opened again) while controls are disabled: the layout may have
@@ -264,15 +264,30 @@ void TDataSet::RebuildView() {
 void TDataSet::PlaceCursor(std::optional<TRecordStore::Row> current) {
     int pos = current ? PositionOf(*current) : -1;
     if (pos < 0) pos = ViewCount() > 0 ? 0 : -1;
-    cursor_ = pos;
-    if (cursor_ < 0) bof_ = eof_ = true;
+    SetCursor(pos);
+    if (pos < 0) bof_ = eof_ = true;
 }
 
 int TDataSet::PositionOf(TRecordStore::Row row) const { return order_.VisibleRankOf(row); }
 
 std::optional<TRecordStore::Row> TDataSet::CurrentRow() const {
-    if (!Active() || cursor_ < 0 || cursor_ >= ViewCount()) return std::nullopt;
+    if (!Active()) return std::nullopt;
+    if (cursorLazy_) return cursorRow_ >= 0 ? std::optional<TRecordStore::Row>(static_cast<TRecordStore::Row>(cursorRow_)) : std::nullopt;
+    if (cursor_ < 0 || cursor_ >= ViewCount()) return std::nullopt;
     return ViewRow(cursor_);
+}
+
+int TDataSet::Cursor() const {
+    if (cursorLazy_) {
+        cursor_ = cursorRow_ >= 0 ? PositionOf(static_cast<TRecordStore::Row>(cursorRow_)) : -1;
+        cursorLazy_ = false;
+    }
+    return cursor_;
+}
+
+void TDataSet::SetCursor(int position) noexcept {
+    cursorLazy_ = false;
+    cursor_ = position;
 }
 
 // ------------------------------------------------------------------ navigation
@@ -283,14 +298,14 @@ int TDataSet::RecordCount() const {
 }
 
 int TDataSet::RecNo() const {
-    if (!Active() || state_ == TDataSetState::dsInsert || cursor_ < 0) return 0;
-    return cursor_ + 1;
+    if (!Active() || state_ == TDataSetState::dsInsert || Cursor() < 0) return 0;
+    return Cursor() + 1;
 }
 
 void TDataSet::SetRecNo(int recNo) {
     CheckActive();
     CheckBrowseMode();
-    if (recNo < 1 || recNo > ViewCount() || recNo - 1 == cursor_) return;
+    if (recNo < 1 || recNo > ViewCount() || recNo - 1 == Cursor()) return;
     MoveTo(recNo - 1);
     bof_ = eof_ = false;
 }
@@ -300,9 +315,9 @@ void TDataSet::MoveTo(int position) {
         bof_ = eof_ = true;
         return;
     }
-    if (position != cursor_) Fire(BeforeScroll);
-    const bool moved = position != cursor_;
-    cursor_ = position;
+    const bool moved = position != Cursor();
+    if (moved) Fire(BeforeScroll);
+    SetCursor(position);
     CalculateFields();
     if (moved) {
         DataEvent(TDataEvent::deDataSetScroll);
@@ -320,7 +335,7 @@ void TDataSet::MoveToEnd(bool last) {
         return;
     }
     Fire(BeforeScroll);
-    cursor_ = last ? ViewCount() - 1 : 0;
+    SetCursor(last ? ViewCount() - 1 : 0);
     bof_ = !last;
     eof_ = last;
     CalculateFields();
@@ -348,8 +363,8 @@ int TDataSet::MoveBy(int distance) {
         if (n == 0) bof_ = eof_ = true;
         return 0;
     }
-    int target = std::clamp(cursor_ + distance, 0, n - 1);
-    const int moved = target - cursor_;
+    int target = std::clamp(Cursor() + distance, 0, n - 1);
+    const int moved = target - Cursor();
     if (distance > 0) {
         bof_ = false;
         eof_ = moved < distance;
@@ -584,7 +599,7 @@ void TDataSet::Insert() {
     CheckBrowseMode();
     Fire(BeforeInsert);
     Fire(BeforeScroll);
-    insertPos_ = cursor_ < 0 ? 0 : cursor_;
+    insertPos_ = Cursor() < 0 ? 0 : Cursor();
     appending_ = false;
     editRow_ = -1;
     ClearEditBuffer();
@@ -642,26 +657,39 @@ void TDataSet::Post() {
     // Only the posted record is placed and filtered again: its sorted place, else where
     // it was inserted (an edited record keeps its place), and whether it stays in view.
     const auto less = [this](TRecordStore::Row a, TRecordStore::Row b) { return CompareRows(a, b) < 0; };
-    int at = -1;
-    if (HasOrder()) {
-        order_.Erase(row);
-        at = order_.UpperBound(row, less);
-    } else if (inserting) {
-        at = appending_ || insertPos_ >= ViewCount() ? order_.Size() : order_.RankOf(ViewRow(insertPos_));
-    }
     const bool visible = !Narrowed() || PassesFilter(row);
-    if (at >= 0) order_.Insert(at, row, visible);
-    else order_.SetVisible(row, visible);
+    if (inserting && HasOrder()) {
+        // The record waits in the order's batch for its place; the cursor holds on to the
+        // record rather than to a position until someone asks for one.
+        if (!cursorLazy_) {
+            const auto current = CurrentRow();
+            cursorRow_ = current ? static_cast<std::int64_t>(*current) : -1;
+            cursorLazy_ = true;
+        }
+        order_.InsertSorted(row, visible, less);
+        if (visible) cursorRow_ = row;
+    } else {
+        int at = -1;
+        if (HasOrder()) {
+            order_.Erase(row);
+            at = order_.UpperBound(row, less);
+        } else if (inserting) {
+            at = appending_ || insertPos_ >= ViewCount() ? order_.Size() : order_.RankOf(ViewRow(insertPos_));
+        }
+        const bool atEnd = at >= 0 && at == order_.Size();
+        if (at >= 0) order_.Insert(at, row, visible);
+        else order_.SetVisible(row, visible);
+        // A record the filter now refuses leaves the view, and the cursor stays as near
+        // as it can.
+        const int pos = !visible ? -1 : atEnd ? ViewCount() - 1 : PositionOf(row);
+        SetCursor(pos >= 0 ? pos : std::min(std::max(Cursor(), 0), ViewCount() - 1));
+    }
     RecordStored(row);
     editing_ = false;
     editRow_ = -1;
     appending_ = false;
     state_ = TDataSetState::dsBrowse;
     modified_ = false;
-    // A record the filter now refuses leaves the view, and the cursor stays as near as
-    // it can.
-    const int pos = visible ? PositionOf(row) : -1;
-    cursor_ = pos >= 0 ? pos : std::min(std::max(cursor_, 0), ViewCount() - 1);
     bof_ = eof_ = false;
     if (ViewCount() == 0) bof_ = eof_ = true;
     CalculateFields();
@@ -685,7 +713,7 @@ void TDataSet::Cancel() {
     modified_ = false;
     if (inserting) {
         // Back to the record that was current, or to the last one after Append.
-        cursor_ = ViewCount() == 0 ? -1 : appended ? ViewCount() - 1 : std::min(std::max(cursor_, 0), ViewCount() - 1);
+        SetCursor(ViewCount() == 0 ? -1 : appended ? ViewCount() - 1 : std::min(std::max(Cursor(), 0), ViewCount() - 1));
         bof_ = eof_ = ViewCount() == 0;
     }
     CalculateFields();
@@ -715,11 +743,12 @@ void TDataSet::Delete() {
         modified_ = false;
     }
     const TRecordStore::Row row = *CurrentRow();
+    const int at = Cursor();  // the next record takes the deleted one's position
     RecordDeleting(row);
     store_.DeleteRow(row);
     order_.Erase(row);
-    if (cursor_ >= ViewCount()) cursor_ = ViewCount() - 1;
-    bof_ = cursor_ <= 0;
+    SetCursor(std::min(at, ViewCount() - 1));
+    bof_ = Cursor() <= 0;
     eof_ = ViewCount() == 0;
     CalculateFields();
     if (wasEditing) DataEvent(TDataEvent::deUpdateState);
@@ -872,7 +901,7 @@ bool TDataSet::PeekRecord(int recNo) {
     if (!Active() || recNo < 1 || recNo > ViewCount()) return false;
     const TRecordStore::Row row = ViewRow(recNo - 1);
     // The record being inserted has no row yet; the current record is read as it is.
-    if (static_cast<int>(recNo - 1) == cursor_ && !(editing_ && state_ == TDataSetState::dsInsert)) return true;
+    if (static_cast<int>(recNo - 1) == Cursor() && !(editing_ && state_ == TDataSetState::dsInsert)) return true;
     peekRow_ = row;
     if (hasCalcFields_) {
         peekSavedCalc_ = calcBuffer_;

@@ -234,6 +234,9 @@ protected:
     void DataEvent(TDataEvent event, std::intptr_t info = 0);
     void SetState(TDataSetState state);
     std::optional<TRecordStore::Row> CurrentRow() const;
+    // The cursor's position in the view (-1 for none), and moving it there.
+    int Cursor() const;
+    void SetCursor(int position) noexcept;
     // Values of a row's cell as a variant (for keys and lookups).
     rtl::Variant RowValue(const TField& field, TRecordStore::Row row) const;
 
@@ -277,7 +280,12 @@ private:
     std::vector<TDataSource*> sources_;
     TFieldDefs fieldDefs_;
     TRowOrder order_;  // every record in cursor order; the view is its visible part
-    int cursor_ = -1;
+    // The cursor's position in the view. While records wait in the order's batch for
+    // their sorted place the cursor is known by its record instead (cursorRow_, -1 for
+    // none) and the position is worked out when first asked for.
+    mutable int cursor_ = -1;
+    mutable bool cursorLazy_ = false;
+    std::int64_t cursorRow_ = -1;
     bool bof_ = true, eof_ = true;
     TDataSetState state_ = TDataSetState::dsInactive;
     bool modified_ = false;

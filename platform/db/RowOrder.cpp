@@ -118,6 +118,9 @@ void DeleteTree(Node* node) {
 }  // namespace
 
 void TRowOrder::Clear() noexcept {
+    pending_.clear();
+    pendingVisible_ = 0;
+    pendingLess_ = nullptr;
     DeleteTree<Leaf, Inner, Node>(root_);
     root_ = nullptr;
     first_ = last_ = nullptr;
@@ -128,6 +131,12 @@ void TRowOrder::Clear() noexcept {
 }
 
 void TRowOrder::Assign(const std::vector<Row>& rows, const std::function<bool(Row)>& visible) {
+    std::vector<std::uint8_t> flags(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) flags[i] = visible(rows[i]);
+    Build(rows, flags);
+}
+
+void TRowOrder::Build(const std::vector<Row>& rows, const std::vector<std::uint8_t>& visible) {
     Clear();
     if (rows.empty()) return;
     Row maxRow = 0;
@@ -146,7 +155,7 @@ void TRowOrder::Assign(const std::vector<Row>& rows, const std::function<bool(Ro
         for (std::size_t i = at; i < end; ++i) {
             const int k = leaf->n++;
             leaf->rows[k] = rows[i];
-            if (visible(rows[i])) {
+            if (visible[i]) {
                 leaf->SetBit(k, true);
                 ++leaf->vis;
             }
@@ -188,6 +197,7 @@ void TRowOrder::Assign(const std::vector<Row>& rows, const std::function<bool(Ro
 }
 
 void TRowOrder::Revisit(const std::function<bool(Row)>& visible) {
+    Flush();
     visibleSize_ = 0;
     for (Leaf* leaf = first_; leaf; leaf = leaf->next) {
         std::fill(std::begin(leaf->bits), std::end(leaf->bits), 0);
@@ -214,7 +224,7 @@ void TRowOrder::Revisit(const std::function<bool(Row)>& visible) {
 }
 
 bool TRowOrder::IsVisible(Row row) const {
-    if (!Contains(row)) return false;
+    if (!Contains(row)) return false;  // merges the batch
     const Leaf* leaf = leafOf_[row];
     return leaf->Bit(leaf->IndexOf(row));
 }
@@ -271,6 +281,7 @@ TRowOrder::Leaf* TRowOrder::FindLeaf(int pos, bool visibleOnly, int& offset) con
 }
 
 TRowOrder::Row TRowOrder::At(int pos) const {
+    Flush();
     assert(pos >= 0 && pos < Size());
     int offset = 0;
     const Leaf* leaf = FindLeaf(pos, false, offset);
@@ -278,6 +289,7 @@ TRowOrder::Row TRowOrder::At(int pos) const {
 }
 
 TRowOrder::Row TRowOrder::VisibleAt(int pos) const {
+    Flush();
     assert(pos >= 0 && pos < VisibleSize());
     int offset = 0;
     const Leaf* leaf = FindLeaf(pos, true, offset);
@@ -413,7 +425,7 @@ TRowOrder::Leaf* TRowOrder::SplitLeaf(Leaf* leaf) {
 }
 
 void TRowOrder::Insert(int pos, Row row, bool visible) {
-    assert(!Contains(row) && pos >= 0 && pos <= Size());
+    assert(!Contains(row) && pos >= 0 && pos <= Size());  // Contains merges the batch
     if (!root_) {
         auto* leaf = new Leaf;
         nodeBytes_ += sizeof(Leaf);
@@ -444,6 +456,7 @@ void TRowOrder::Insert(int pos, Row row, bool visible) {
 }
 
 int TRowOrder::UpperBound(Row row, const std::function<bool(Row, Row)>& less) const {
+    Flush();
     if (!root_) return 0;
     auto firstRow = [](const Node* node) {
         while (!node->leaf) node = static_cast<const Inner*>(node)->child[0];
@@ -497,7 +510,7 @@ void TRowOrder::RemoveNode(Node* node) {
 }
 
 void TRowOrder::Erase(Row row) {
-    if (!Contains(row)) return;
+    if (!Contains(row)) return;  // merges the batch
     Leaf* leaf = leafOf_[row];
     const int index = leaf->IndexOf(row);
     const bool visible = leaf->Bit(index);
@@ -533,6 +546,47 @@ void TRowOrder::SetVisible(Row row, bool visible) {
     Touch();
 }
 
-std::size_t TRowOrder::MemoryBytes() const noexcept { return nodeBytes_ + leafOf_.capacity() * sizeof(Leaf*); }
+void TRowOrder::InsertSorted(Row row, bool visible, std::function<bool(Row, Row)> less) {
+    pending_.emplace_back(row, visible);
+    pendingVisible_ += visible;
+    pendingLess_ = std::move(less);
+}
+
+void TRowOrder::Merge() {
+    std::vector<std::pair<Row, bool>> batch;
+    batch.swap(pending_);
+    pendingVisible_ = 0;
+    const std::function<bool(Row, Row)> less = std::move(pendingLess_);
+    pendingLess_ = nullptr;
+    // Rows equal to each other keep the order they came in, after the rows already placed.
+    std::stable_sort(batch.begin(), batch.end(), [&](const auto& a, const auto& b) { return less(a.first, b.first); });
+    if (batch.size() * 16 < size_) {
+        for (const auto& [row, visible] : batch) Insert(UpperBound(row, less), row, visible);
+        return;
+    }
+    std::vector<Row> rows;
+    std::vector<std::uint8_t> flags;
+    rows.reserve(size_ + batch.size());
+    flags.reserve(size_ + batch.size());
+    std::size_t next = 0;
+    for (const Leaf* leaf = first_; leaf; leaf = leaf->next)
+        for (int i = 0; i < leaf->n; ++i) {
+            for (; next < batch.size() && less(batch[next].first, leaf->rows[i]); ++next) {
+                rows.push_back(batch[next].first);
+                flags.push_back(batch[next].second);
+            }
+            rows.push_back(leaf->rows[i]);
+            flags.push_back(leaf->Bit(i));
+        }
+    for (; next < batch.size(); ++next) {
+        rows.push_back(batch[next].first);
+        flags.push_back(batch[next].second);
+    }
+    Build(rows, flags);
+}
+
+std::size_t TRowOrder::MemoryBytes() const noexcept {
+    return nodeBytes_ + leafOf_.capacity() * sizeof(Leaf*) + pending_.capacity() * sizeof(pending_[0]);
+}
 
 }  // namespace db

@@ -7,6 +7,11 @@
 //
 // Reading positions in sequence (a cursor moving on, a loop over the view) is O(1)
 // amortised: the last leaf read is remembered.
+//
+// Rows put in at their sorted place wait in a batch until something asks where a row is
+// or which row is where; the batch is then sorted once and merged in (one by one when it
+// is small beside the order, by one pass over the whole order when it is not). Filling a
+// sorted data set and then reading it costs about what sorting it once would.
 #pragma once
 
 #include "db/RecordStore.h"
@@ -34,9 +39,12 @@ public:
     // Asks again, for every row, whether it is visible.
     void Revisit(const std::function<bool(Row)>& visible);
 
-    int Size() const noexcept { return static_cast<int>(size_); }
-    int VisibleSize() const noexcept { return static_cast<int>(visibleSize_); }
-    bool Contains(Row row) const noexcept { return row < leafOf_.size() && leafOf_[row] != nullptr; }
+    int Size() const noexcept { return static_cast<int>(size_ + pending_.size()); }
+    int VisibleSize() const noexcept { return static_cast<int>(visibleSize_ + pendingVisible_); }
+    bool Contains(Row row) const {
+        Flush();
+        return row < leafOf_.size() && leafOf_[row] != nullptr;
+    }
     bool IsVisible(Row row) const;
 
     // The row at a position of the whole order / of the visible rows (0-based, in range).
@@ -53,6 +61,15 @@ public:
     // The first position whose row sorts after `row` (`less(a, b)`: a sorts before b):
     // where a new row goes after every row equal to it.
     int UpperBound(Row row, const std::function<bool(Row, Row)>& less) const;
+    // Puts a row (not yet in the order) at its sorted place, after every row equal to it,
+    // as Insert(UpperBound(row, less), …) would; `less` must stay valid and keep its
+    // order until the batch is merged (the next query or change of the order).
+    void InsertSorted(Row row, bool visible, std::function<bool(Row, Row)> less);
+    bool HasPending() const noexcept { return !pending_.empty(); }
+    // Merges the rows waiting for their sorted place.
+    void Flush() const {
+        if (!pending_.empty()) const_cast<TRowOrder*>(this)->Merge();
+    }
     // Takes a row out of the order (nothing when it is not there).
     void Erase(Row row);
     void SetVisible(Row row, bool visible);
@@ -76,6 +93,8 @@ private:
                   std::uint32_t rightVisible);
     void RemoveNode(Node* node);
     void Touch() noexcept { ++version_; }
+    void Merge();
+    void Build(const std::vector<Row>& rows, const std::vector<std::uint8_t>& visible);
 
     Node* root_ = nullptr;
     Leaf* first_ = nullptr;
@@ -83,6 +102,10 @@ private:
     std::uint32_t size_ = 0, visibleSize_ = 0;
     std::size_t nodeBytes_ = 0;
     std::vector<Leaf*> leafOf_;  // by row: the leaf holding it, or null
+    // Rows waiting for their sorted place, in the order they came, and their order.
+    std::vector<std::pair<Row, bool>> pending_;
+    std::uint32_t pendingVisible_ = 0;
+    std::function<bool(Row, Row)> pendingLess_;
 
     // The last leaf read, with the positions its first row has in the whole order and
     // among the visible rows, valid while version_ has not moved.

@@ -25,6 +25,7 @@ public:
     // <0, 0 or >0 as the first key's text sorts before, with or after the second's.
     int Compare(Id a, Id b) const noexcept {
         if (a == b) return 0;
+        if (a < ranked_ && b < ranked_) return rank_[a] < rank_[b] ? -1 : (rank_[a] > rank_[b] ? 1 : 0);
         const int c = keys_[a].compare(keys_[b]);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
@@ -38,6 +39,11 @@ public:
 
 private:
     static constexpr Id kUnknown = ~Id{0};
+    // Gives every key made so far its place among all of them, so two ranked keys compare
+    // as two numbers. Done again whenever the keys have doubled since, which costs
+    // O(k log k) over all k distinct texts.
+    void Rank();
+
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
@@ -47,6 +53,8 @@ private:
     std::vector<Id> idOfRow_;
     std::unordered_map<std::string, Id, Hash, std::equal_to<>> ids_;  // text → key
     std::vector<std::string> keys_;
+    std::vector<Id> rank_;  // by key: its place in key order (equal keys share one)
+    Id ranked_ = 0;         // keys below this have a rank
 };
 
 }  // namespace db

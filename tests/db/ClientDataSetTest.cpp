@@ -461,7 +461,7 @@ TEST_F(ClientDataSetTest, EachPostPlacesAndFiltersOnlyThePostedRecord) {
     const char* names[] = {"Ёлкин", "ершов", "Ершов", "adams", "Жуков", "елена", "Яковлев", "Zorro"};
     std::vector<std::pair<std::string, int>> all;
     for (int id = 1; id <= 700; ++id) {
-        const std::string name = names[(id * 7) % 8];
+        const std::string name = names[(id * 7) % 8] + std::string(" ") + std::to_string(id % 97);
         asked = 0;
         ds->AppendRecord({id, name});
         EXPECT_EQ(asked, 1) << "record " << id;

@@ -112,13 +112,27 @@ TEST(RowOrder, SortedPlacesAndBulkAssignment) {
     TRowOrder order;
     order.Assign(start, [](Row r) { return r % 4 != 0; });
     std::vector<Row> model = start;
+    // Rows placed at once and rows left in the batch, with queries now and then (which
+    // merge the batch, one by one or in one pass depending on its size).
     for (Row r = 5000; r < 30000; ++r) {
         key.push_back(static_cast<int>(rng() % 300));
-        const int at = order.UpperBound(r, less);
         const auto it = std::upper_bound(model.begin(), model.end(), r, less);
-        ASSERT_EQ(at, it - model.begin());
+        const auto expected = it - model.begin();
         model.insert(it, r);
-        order.Insert(at, r, r % 4 != 0);
+        if (rng() % 2) {
+            const int at = order.UpperBound(r, less);
+            ASSERT_EQ(at, expected);
+            order.Insert(at, r, r % 4 != 0);
+        } else {
+            order.InsertSorted(r, r % 4 != 0, less);
+            EXPECT_TRUE(order.HasPending());
+            EXPECT_EQ(order.Size(), static_cast<int>(model.size()));  // counted before the merge
+        }
+        if (rng() % (r < 8000 ? 3000 : 40) == 0) {
+            const std::size_t pos = rng() % model.size();
+            ASSERT_EQ(order.At(static_cast<int>(pos)), model[pos]);
+            EXPECT_FALSE(order.HasPending());
+        }
     }
     for (int i = 0; i < order.Size(); i += 7) ASSERT_EQ(order.At(i), model[static_cast<std::size_t>(i)]);
     std::vector<Row> vis;
