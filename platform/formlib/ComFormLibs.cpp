@@ -1,6 +1,11 @@
 #include "formlib/ComFormLibs.h"
 
+#include "formlib/MailSender.h"
+#include "res/Ucomlanguages.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Files.h"
 #include "vcl/UserInterface.h"
+#include "vcl/WinTypes.h"
 
 #include <memory>
 #include <vector>
@@ -48,3 +53,82 @@ void ShowFileList1(const rtl::TStringList& lines, const std::string& caption) {
     std::vector<std::string> copy(lines.begin(), lines.end());
     vcl::UI().ShowList(copy, caption);
 }
+
+namespace {
+
+// Runs a procedure's body; an error it raises is handed back instead of thrown.
+template <class Body>
+bool Guarded(TLibError* error, Body body) noexcept {
+    try {
+        body();
+        return true;
+    } catch (const rtl::Exception& e) {
+        if (error) *error = TLibError{e.ClassName(), e.Message()};
+    } catch (const std::exception& e) {
+        if (error) *error = TLibError{"Exception", e.what()};
+    } catch (...) {
+        if (error) *error = TLibError{"Exception", "unknown error"};
+    }
+    return false;
+}
+
+void ShowResults(const std::vector<formlib::TJobResult>& results) {
+    vcl::UI().ShowList(formlib::SummaryLines(results), CaseMessageTxt("Отправка отчетов", "Sending reports"));
+}
+
+}  // namespace
+
+extern "C" {
+
+bool _RunMailSenderEx(const rtl::TStringList* jobs, const TSMTPConnectInfo* server, const TEMailMessageComInfo* from,
+                      const TEMailMessageToInfo* letter, const char* archiveName, const rtl::TStringList* prepared,
+                      TLibError* error) {
+    return Guarded(error, [&] {
+        if (!jobs || !server || !from || !letter) throw rtl::Exception("_RunMailSenderEx: a record is missing");
+        std::vector<formlib::TMailJob> list = formlib::JobsOfList(*jobs);
+        // Copies prepared for sending stand in for the reports they were made from.
+        std::vector<std::string> copies;
+        if (prepared)
+            for (const formlib::TMailJob& p : formlib::JobsOfList(*prepared))
+                for (formlib::TMailJob& j : list)
+                    if (j.Addressee == p.Addressee && !p.Files.empty()) {
+                        j.Files = p.Files;
+                        copies.insert(copies.end(), p.Files.begin(), p.Files.end());
+                    }
+        const auto results = formlib::SendMailJobs(list, *server, *from, *letter, archiveName ? archiveName : "",
+                                                   formlib::MailOptionsOfSettings());
+        for (const std::string& f : copies) rtl::DeleteFile(f);
+        ShowResults(results);
+    });
+}
+
+bool _DlgSendingFilesByEMail_A(const char* folder, unsigned char mode, const TSMTPConnectInfo* server,
+                               const TEMailMessageComInfo* from, const TEMailMessageToInfo* letter, bool pack,
+                               bool clearAfterSending, TLibError* error) {
+    return Guarded(error, [&] {
+        if (!folder || !server || !from || !letter)
+            throw rtl::Exception("_DlgSendingFilesByEMail_A: a record is missing");
+        const std::vector<formlib::TMailJob> jobs = formlib::JobsOfFolder(folder);
+        const std::string caption = mode == 1 ? CaseMessageTxt("Отправка файлов по адресам", "Sending files by address")
+                                              : CaseMessageTxt("Отправка подготовленных отчетов", "Sending prepared reports");
+        if (jobs.empty()) {
+            vcl::MessageBox(nullptr, CaseMessageTxt("Нет файлов для отправки в папке ", "No files to send in the folder ") +
+                                         folder, caption, vcl::MB_OK | vcl::MB_ICONINFORMATION);
+            return;
+        }
+        std::vector<std::string> lines;
+        for (const auto& j : jobs) {
+            lines.push_back(j.Addressee + ":");
+            for (const auto& f : j.Files) lines.push_back("  " + f);
+        }
+        vcl::UI().ShowList(lines, caption);
+        const std::string question = CaseMessageTxt("Отправить писем: ", "Letters to send: ") + std::to_string(jobs.size()) + "?";
+        if (vcl::MessageBox(nullptr, question, caption, vcl::MB_YESNO | vcl::MB_ICONQUESTION) != vcl::IDYES) return;
+        formlib::TMailOptions options = formlib::MailOptionsOfSettings();
+        options.Pack = pack;
+        options.ClearAfterSending = clearAfterSending;
+        ShowResults(formlib::SendMailJobs(jobs, *server, *from, *letter, "Reports.zip", options));
+    });
+}
+
+}  // extern "C"

@@ -3,6 +3,7 @@
 // them through the process's user-interface service.
 #pragma once
 
+#include "formlib/MailRecords.h"
 #include "rtl/Interface.h"
 #include "rtl/StringList.h"
 
@@ -39,3 +40,31 @@ void GetIProgressEx(rtl::IPtr<IProgress_001>& progress, const std::string& capti
 
 // Shows the lines in a list window under the caption.
 void ShowFileList1(const rtl::TStringList& lines, const std::string& caption);
+
+// An error a procedure of the library raised, handed back across its entry point (no
+// exception leaves the library); the caller raises it again with the same class name and
+// text.
+struct TLibError {
+    std::string ClassName;
+    std::string Message;
+};
+
+// The procedures the plug-in finds by name. Each answers false, with `error` filled, when
+// it failed as a whole; what happened to each letter is shown to the operator.
+extern "C" {
+// Sends one letter per job: `jobs` holds an addressee per entry with a TStringObject of
+// the comma-separated files; `prepared` (may be null) the same shape with copies of the
+// files made for sending, used in their place when present. The archive's file name names
+// the attachment when the settings ask for packing.
+bool _RunMailSenderEx(const rtl::TStringList* jobs, const TSMTPConnectInfo* server, const TEMailMessageComInfo* from,
+                      const TEMailMessageToInfo* letter, const char* archiveName, const rtl::TStringList* prepared,
+                      TLibError* error);
+// Shows the files below the folder by addressee (each subfolder one addressee), asks the
+// operator, and sends them. mode 1: the mail-address folder, 0: the folder of reports
+// prepared for sending.
+bool _DlgSendingFilesByEMail_A(const char* folder, unsigned char mode, const TSMTPConnectInfo* server,
+                               const TEMailMessageComInfo* from, const TEMailMessageToInfo* letter, bool pack,
+                               bool clearAfterSending, TLibError* error);
+}
+using T_RunMailSenderEx = decltype(&_RunMailSenderEx);
+using T_DlgSendingFilesByEMail_A = decltype(&_DlgSendingFilesByEMail_A);
