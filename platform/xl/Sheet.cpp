@@ -38,7 +38,7 @@ std::vector<TCell>::const_iterator LowerCol(const std::vector<TCell>& cells, int
 bool ShiftMergeSpan(int& first, int& last, const TShift& s) {
     if (s.Count > 0) {
         if (first >= s.At) first += s.Count;
-        else if (last >= s.At) last += s.Count;  // inserted inside: the merge widens
+        if (last >= s.At) last += s.Count;  // inserted inside: the merge widens
         return true;
     }
     int n = -s.Count, end = s.At + n - 1;
@@ -286,7 +286,7 @@ void TSheet::SetDate(int row, int col, double value) {
 }
 
 void TSheet::SetFormula(int row, int col, std::string_view text) {
-    TokenizeFormula(text);  // refuses a text that is no formula before the cell changes
+    ParseFormula(text);  // refuses a text that is no formula before the cell changes
     TCell& c = At(row, col);
     Release(c);
     c.Kind = TCellKind::Formula;

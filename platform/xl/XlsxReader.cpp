@@ -413,8 +413,8 @@ std::vector<std::uint32_t> ReadStyles(const TNode& root, TWorkbook& book) {
 
 }  // namespace
 
-std::unique_ptr<TWorkbook> LoadXlsx(const std::string& path) {
-    TZipReader zip(path);
+std::unique_ptr<TWorkbook> LoadXlsx(const std::string& path, std::uint64_t maxPart) {
+    TZipReader zip(path, maxPart);
     auto fail = [&](const std::string& why) { throw rtl::EConvertError("\"" + path + "\" is not a workbook: " + why); };
     if (!zip.Has("[Content_Types].xml")) fail("it has no content types");
     std::string main = "xl/workbook.xml";

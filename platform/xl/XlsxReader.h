@@ -5,6 +5,9 @@
 #pragma once
 
 #include "xl/Workbook.h"
+#include "xl/ZipPackage.h"
+
+#include <cstdint>
 
 #include <memory>
 #include <string>
@@ -13,6 +16,7 @@ namespace xl {
 
 // Raises rtl::EInOutError when the file cannot be opened and rtl::EConvertError
 // "\"path\" is not a workbook: …" for anything that is not a sound package.
-std::unique_ptr<TWorkbook> LoadXlsx(const std::string& path);
+// maxPart bounds each part's expanded size (see TZipReader).
+std::unique_ptr<TWorkbook> LoadXlsx(const std::string& path, std::uint64_t maxPart = kMaxPartSize);
 
 }  // namespace xl

@@ -27,7 +27,8 @@ bool SafePartName(const std::string& name) {
 
 }  // namespace
 
-TZipReader::TZipReader(const std::string& path) : path_(path) {
+TZipReader::TZipReader(const std::string& path, std::uint64_t maxPart, std::uint64_t maxPackage)
+    : path_(path), maxPart_(maxPart), maxPackage_(maxPackage) {
     std::FILE* probe = std::fopen(path.c_str(), "rb");
     if (!probe) throw rtl::EInOutError("Cannot open \"" + path + "\"");
     std::fclose(probe);
@@ -70,9 +71,9 @@ std::string TZipReader::Read(const std::string& name) {
         if (n == 0) break;
         out.append(buf, static_cast<std::size_t>(n));
         inflated_ += static_cast<std::uint64_t>(n);
-        if (out.size() > kMaxPartSize || inflated_ > kMaxPackageSize) {
+        if (out.size() > maxPart_ || inflated_ > maxPackage_) {
             unzCloseCurrentFile(zip_);
-            Fail("the part \"" + name + "\" expands beyond " + std::to_string((out.size() > kMaxPartSize ? kMaxPartSize : kMaxPackageSize) >> 20) + " MB");
+            Fail("the part \"" + name + "\" expands beyond " + std::to_string(out.size() > maxPart_ ? maxPart_ : maxPackage_) + " bytes");
         }
     }
     if (unzCloseCurrentFile(zip_) != UNZ_OK) Fail("the part \"" + name + "\" fails its check sum");

@@ -22,7 +22,8 @@ public:
     // Opens the package. Raises rtl::EInOutError when the file cannot be read and
     // rtl::EConvertError "\"path\" is not a workbook: …" when it is no zip or holds a
     // refused part name.
-    explicit TZipReader(const std::string& path);
+    // The bounds may be made smaller (tests use that to check the refusal).
+    explicit TZipReader(const std::string& path, std::uint64_t maxPart = kMaxPartSize, std::uint64_t maxPackage = kMaxPackageSize);
     ~TZipReader();
     TZipReader(const TZipReader&) = delete;
     TZipReader& operator=(const TZipReader&) = delete;
@@ -38,6 +39,7 @@ private:
     std::string path_;
     void* zip_ = nullptr;
     std::vector<std::string> names_;
+    std::uint64_t maxPart_, maxPackage_;
     std::uint64_t inflated_ = 0;
 };
 
