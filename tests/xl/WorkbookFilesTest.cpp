@@ -116,7 +116,8 @@ TEST(XlsLimits, PastTheRowOrColumnLimitTheBuildFailsNamingItAndTheWayOut) {
     }
     EXPECT_FALSE(std::filesystem::exists(dir.File("big.xls")));
     xl::TWorkbook fits;
-    fits.AddSheet("Fits")->SetNumber(65536, 256, 1);
+    fits.AddSheet("Rows")->SetNumber(65536, 1, 1);
+    fits.AddSheet("Columns")->SetNumber(1, 256, 1);
     xl::SaveWorkbook(fits, dir.File("fits.xls"));
     ExpectValidWorkbook(dir.File("fits.xls"));
     EXPECT_THROW(xl::SaveWorkbook(fits, dir.File("report.ods")), rtl::EConvertError);
