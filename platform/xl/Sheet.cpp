@@ -101,9 +101,9 @@ public:
         ++depth_;
         TCalcValue v;
         try {
-            auto& tree = trees_[f.Text];
-            if (!tree) tree = ParseFormula(f.Text);
-            v = EvaluateFormula(*tree, *this);
+            // Parsed on the spot and dropped: a report's formulas are mostly distinct, and
+            // keeping their trees would cost more memory than parsing them costs time.
+            v = EvaluateFormula(*ParseFormula(f.Text), *this);
         } catch (const rtl::EConvertError&) {
             v = TCalcValue{};
         }
@@ -136,7 +136,6 @@ private:
 
     TSheet& sheet_;
     int depth_ = 0;
-    std::unordered_map<std::string, std::unique_ptr<TFormulaNode>> trees_;
 };
 
 TSheet::TSheet(TWorkbook& book, std::string name) : book_(&book), name_(std::move(name)) {}
