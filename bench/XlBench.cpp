@@ -61,7 +61,9 @@ void operator delete[](void* p, std::size_t) noexcept { Give(p); }
 namespace {
 
 int gRows = 100000;
-int gXlsRows = 60000;
+// 50,000 data rows with their group headers and footers fill about 60,000 sheet rows,
+// within the 65,536 an .xls holds.
+int gXlsRows = 50000;
 constexpr int kColumns = 20;
 const char* kFields[kColumns] = {"CLIENT_ID", "WHO", "CLNT_FIELD_FOR_FIND", "CLIENT_NAME", "GRAPH_NUM", "DATEOF", "POS_FULLNAME",
                                  "ID_SERVICE", "SERVICE", "AMOUNT", "BASE_PRICE", "BEFORE_SUMPRICE", "AFTER_PRICE",
@@ -145,6 +147,7 @@ struct TRun {
     long long PeakBytes = 0;
     std::uintmax_t Size = 0;
     long long Cells = 0;
+    int SheetRows = 0;
 };
 TRun gOurs, gBaseline, gXls;
 
@@ -186,6 +189,7 @@ TRun BuildReport(int rows, const std::string& target, bool keepCells) {
     run.PeakBytes = gPeak.load() - before;
     run.Size = std::filesystem::file_size(target);
     run.Cells = static_cast<long long>(rows) * kColumns;
+    run.SheetRows = rep->ResultSheet()->LastRow();
     if (keepCells) {
         // The cells go to the baseline from a second, untimed build.
         rep->OnAfterBuild = xl::TEXLAfterBuildEvent::FromFunction([](rtl::TObject*, xl::TSheet* s, int, int) {
@@ -273,13 +277,14 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&n, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\ndata rows %d x %d columns (%zu cells written in all)\n", gRows, kColumns, gCells.size());
+    std::printf("\ndata rows %d x %d columns; %d sheet rows, %zu cells written in all\n", gRows, kColumns, gOurs.SheetRows, gCells.size());
     std::printf(".xlsx build from the template: %.0f ms; libxlsxwriter writing the same cells: %.0f ms; ratio %.2f\n", gOurs.Ms,
                 gBaseline.Ms, gBaseline.Ms > 0 ? gOurs.Ms / gBaseline.Ms : 0.0);
     std::printf("peak heap of the build: %.1f MB, %.1f bytes per data cell\n", gOurs.PeakBytes / 1048576.0,
                 gOurs.Cells ? static_cast<double>(gOurs.PeakBytes) / static_cast<double>(gOurs.Cells) : 0.0);
     std::printf("file sizes: ours %.1f MB, libxlsxwriter %.1f MB\n", gOurs.Size / 1048576.0, gBaseline.Size / 1048576.0);
-    std::printf(".xls build of %d rows: %.0f ms, %.1f MB, peak heap %.1f bytes per data cell\n", gXlsRows, gXls.Ms, gXls.Size / 1048576.0,
+    std::printf(".xls build of %d data rows (%d sheet rows): %.0f ms, %.1f MB, peak heap %.1f bytes per data cell\n", gXlsRows,
+                gXls.SheetRows, gXls.Ms, gXls.Size / 1048576.0,
                 gXls.Cells ? static_cast<double>(gXls.PeakBytes) / static_cast<double>(gXls.Cells) : 0.0);
     std::filesystem::remove_all(Dir());
     return 0;

@@ -34,6 +34,16 @@ struct TCompiledCell {
     std::vector<int> TotalCols;       // per part (totals only): the data column totalled
 };
 
+// A text as a string literal of a formula ("a ""b""" for a "b").
+std::string FormulaString(const std::string& text) {
+    std::string q = "\"";
+    for (char ch : text) {
+        q += ch;
+        if (ch == '"') q += '"';
+    }
+    return q + "\"";
+}
+
 struct TBandInfo {
     TEXLReportBand* Band = nullptr;
     TRange Rows;
@@ -279,26 +289,11 @@ struct TBandBuilder::TImpl {
                 case TPart::TKind::Total: {
                     // A total inside text: the text is joined by the formula itself.
                     std::string formula = last < first ? "0" : TotalFormula(p, cc.TotalCols[i], first, last);
-                    std::string before = out;
-                    std::string quoted;
-                    for (char ch : before) {
-                        quoted += ch;
-                        if (ch == '"') quoted += '"';
-                    }
-                    out = "=\"" + quoted + "\"&" + formula;
                     // Text after the total is appended as a further literal.
                     std::string rest;
                     for (std::size_t k = i + 1; k < t.Parts.size(); ++k)
                         if (t.Parts[k].Kind == TPart::TKind::Literal) rest += t.Parts[k].Text;
-                    if (!rest.empty()) {
-                        std::string q;
-                        for (char ch : rest) {
-                            q += ch;
-                            if (ch == '"') q += '"';
-                        }
-                        out += "&\"" + q + "\"";
-                    }
-                    return out;
+                    return "=" + FormulaString(out) + "&" + formula + (rest.empty() ? std::string() : "&" + FormulaString(rest));
                 }
             }
         }

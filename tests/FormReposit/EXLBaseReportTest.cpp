@@ -5,7 +5,6 @@
 #include "FormReposit/EXLBaseReport.h"
 
 #include "ComUnits/uComFunctions.h"
-#include "ComUnits/uINIConfig.h"
 #include "db/ClientDataSet.h"
 #include "res/Ucomresources.h"
 #include "rtl/DateTime.h"
@@ -74,17 +73,6 @@ struct Free {
     void operator()(rtl::TObject* o) const { rtl::TObject::Free(o); }
 };
 
-class TRecordedShell {
-public:
-    TRecordedShell() {
-        xl::TSpreadsheetShell::Instance().SetRunner([this](const std::vector<std::string>& argv, bool) {
-            Commands.push_back(argv);
-            return 0;
-        });
-    }
-    ~TRecordedShell() { xl::TSpreadsheetShell::Instance().SetRunner(nullptr); }
-    std::vector<std::vector<std::string>> Commands;
-};
 
 class EXLBaseReportTest : public ::testing::Test {
 protected:
@@ -112,7 +100,7 @@ protected:
 
     xltest::TTempDir templates, out;
     vcl::TScriptedUI ui;
-    TRecordedShell shell;
+    xltest::TRecordedShell shell;
     std::unique_ptr<TTestReportDM, Free> dm;
 };
 
@@ -206,9 +194,11 @@ TEST_F(EXLBaseReportTest, SaveBuildsThroughTheTemporaryFolderAndReadsBack) {
     EXPECT_TRUE(dm->Save(out.File("march.xls")));
     xltest::ExpectValidWorkbook(out.File("march.xls"));
     EXPECT_EQ(xltest::ReadBack(out.File("march.xls")).Cell("Servicings!E17").Value, "150");
-    // Nothing is left in the temporary folder.
-    for (const auto& e : std::filesystem::directory_iterator(INIConfig().GetRepTempFldr()))
-        EXPECT_NE(e.path().extension(), ".xlsx") << e.path();
+    // The work file goes through the temporary folder and leaves nothing there.
+    xltest::TTempDir work;
+    TEXLBaseReportDM::BuildFile(dm->ExlRep, out.File("direct.xlsm"), work.Path());
+    xltest::ExpectValidWorkbook(out.File("direct.xlsm"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work.Path()), {}), 0);
 }
 
 TEST_F(EXLBaseReportTest, SaveRefusesNamesWithoutAFileAndKeepsTheOldFileOnFailure) {

@@ -22,21 +22,6 @@ struct Free {
     void operator()(rtl::TObject* o) const { rtl::TObject::Free(o); }
 };
 
-// Records the commands the shell would run.
-class TRecordedShell {
-public:
-    TRecordedShell() {
-        xl::TSpreadsheetShell::Instance().SetRunner([this](const std::vector<std::string>& argv, bool wait) {
-            Commands.push_back(argv);
-            Waited.push_back(wait);
-            return ExitCode;
-        });
-    }
-    ~TRecordedShell() { xl::TSpreadsheetShell::Instance().SetRunner(nullptr); }
-    std::vector<std::vector<std::string>> Commands;
-    std::vector<bool> Waited;
-    int ExitCode = 0;
-};
 
 class EXLReportTest : public ::testing::Test {
 protected:
@@ -73,7 +58,7 @@ protected:
     std::unique_ptr<db::TClientDataSet, Free> DS;
     std::unique_ptr<xl::TEXLReport, Free> Rep;
     xltest::TTempDir dir;
-    TRecordedShell shell;
+    xltest::TRecordedShell shell;
 };
 
 TEST_F(EXLReportTest, ExampleTemplateBuildsGroupsTotalsAndSummaryInEveryFormat) {

@@ -2,6 +2,8 @@
 // readers (openpyxl for .xlsx/.xlsm, xlrd for .xls) run on every file written.
 #pragma once
 
+#include "xl/Shell.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -107,6 +109,25 @@ inline TReadBack ReadBack(const std::string& path) {
     }
     return rb;
 }
+
+// Records the commands the spreadsheet shell would run (viewer, print command) for the
+// object's lifetime; ExitCode is what each of them "returns".
+class TRecordedShell {
+public:
+    TRecordedShell() {
+        xl::TSpreadsheetShell::Instance().SetRunner([this](const std::vector<std::string>& argv, bool wait) {
+            Commands.push_back(argv);
+            Waited.push_back(wait);
+            return ExitCode;
+        });
+    }
+    ~TRecordedShell() { xl::TSpreadsheetShell::Instance().SetRunner(nullptr); }
+    TRecordedShell(const TRecordedShell&) = delete;
+    TRecordedShell& operator=(const TRecordedShell&) = delete;
+    std::vector<std::vector<std::string>> Commands;
+    std::vector<bool> Waited;
+    int ExitCode = 0;
+};
 
 // A fresh folder under the build's temporary folder, removed with the object.
 class TTempDir {
