@@ -34,17 +34,24 @@ TZipReader::TZipReader(const std::string& path, std::uint64_t maxPart, std::uint
     std::fclose(probe);
     zip_ = unzOpen64(path.c_str());
     if (!zip_) Fail("it is not a zip package");
-    int rc = unzGoToFirstFile(zip_);
-    while (rc == UNZ_OK) {
-        char name[1024];
-        unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(zip_, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) Fail("a damaged entry");
-        std::string n(name);
-        if (!SafePartName(n)) Fail("the part name \"" + n + "\" points outside the package");
-        if (n.back() != '/') names_.push_back(n);
-        rc = unzGoToNextFile(zip_);
+    try {
+        int rc = unzGoToFirstFile(zip_);
+        while (rc == UNZ_OK) {
+            char name[1024];
+            unz_file_info64 info{};
+            if (unzGetCurrentFileInfo64(zip_, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) Fail("a damaged entry");
+            std::string n(name);
+            if (!SafePartName(n)) Fail("the part name \"" + n + "\" points outside the package");
+            if (n.back() != '/') names_.push_back(n);
+            rc = unzGoToNextFile(zip_);
+        }
+        if (rc != UNZ_END_OF_LIST_OF_FILE) Fail("a damaged directory");
+    } catch (...) {
+        // The destructor does not run for a constructor that fails.
+        unzClose(zip_);
+        zip_ = nullptr;
+        throw;
     }
-    if (rc != UNZ_END_OF_LIST_OF_FILE) Fail("a damaged directory");
 }
 
 TZipReader::~TZipReader() {
