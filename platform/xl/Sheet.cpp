@@ -167,7 +167,6 @@ TCell& TSheet::At(int row, int col) {
     if (it != cells.end() && it->Col == col) return *it;
     TCell c;
     c.Col = static_cast<std::uint16_t>(col);
-    if (col <= static_cast<int>(cols_.size())) c.Style = 0;
     return *cells.insert(it, c);
 }
 

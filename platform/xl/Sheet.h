@@ -10,6 +10,7 @@
 #pragma once
 
 #include "xl/FormulaCalc.h"
+#include "xl/FormulaTokens.h"
 #include "xl/Range.h"
 #include "xl/Style.h"
 
@@ -161,7 +162,7 @@ public:
     void Recalculate();
     bool NeedsRecalc() const noexcept { return dirty_; }
     // Moves this sheet's formula references for a change in the named sheet.
-    void ShiftReferences(const struct TShift& shift, const std::string& changedSheet);
+    void ShiftReferences(const TShift& shift, const std::string& changedSheet);
 
     // The text a cell shows, as far as the engine can tell: used for auto-fitting.
     std::string ShownText(int row, int col) const;
