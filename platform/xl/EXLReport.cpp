@@ -8,6 +8,7 @@
 #include "db/DataSet.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Files.h"
+#include "rtl/Strings.h"
 
 #include <atomic>
 
@@ -111,7 +112,7 @@ void TEXLReport::BandsFromMarkers() {
         for (const TCell& c : t.RowAt(r)->Cells) {
             if (c.Kind != TCellKind::Text) continue;
             const std::string& text = book_->Strings().Get(c.Index);
-            if (text.find("[band") == std::string::npos && text.find("[BAND") == std::string::npos) continue;
+            if (rtl::LowerCase(text).find("[band") == std::string::npos) continue;
             TTemplateText parsed;
             try {
                 parsed = ParseTemplateText(text);

@@ -6,10 +6,12 @@
 #include "xl/XmlReader.h"
 #include "xl/ZipPackage.h"
 
+#include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -291,6 +293,15 @@ private:
             sheet_.SetBoolean(row_, col_, value_ == "1" || value_ == "true");
         } else if (t == "e") {
             sheet_.SetText(row_, col_, value_);
+        } else if (t == "d") {
+            int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+            double sec = 0;
+            if (std::sscanf(value_.c_str(), "%d-%d-%dT%d:%d:%lf", &y, &mo, &d, &h, &mi, &sec) < 3)
+                Fail("\"" + value_ + "\" at " + CellName(row_, col_) + " is not a date");
+            rtl::TDateTime day;
+            if (!rtl::TryEncodeDate(y, mo, d, day)) Fail("\"" + value_ + "\" at " + CellName(row_, col_) + " is not a date");
+            sheet_.SetDate(row_, col_, day.Value() + (h * 3600 + mi * 60 + sec) / 86400.0);
+            if (style_) sheet_.SetStyle(row_, col_, style_);
         } else {
             char* end = nullptr;
             double v = std::strtod(value_.c_str(), &end);

@@ -139,6 +139,7 @@ TEST(XlsxReader, ReadsWhatAnotherProgramWrote) {
         "ws.column_dimensions['F'].hidden = True\n"
         "ws.page_setup.orientation = 'landscape'\n"
         "wb.create_sheet('Two')['B5'] = 'x'\n"
+        "import datetime\nwb.iso_dates = True\nws['C3'] = datetime.datetime(2024, 3, 5, 10, 30)\n"
         "wb.save('" + path + "')\n";
     int rc = 0;
     std::string out = xltest::RunPython(script, rc);
@@ -169,6 +170,8 @@ TEST(XlsxReader, ReadsWhatAnotherProgramWrote) {
     EXPECT_EQ(s->RowHeight(2), 40);
     EXPECT_TRUE(s->PageSetup().Landscape);
     EXPECT_EQ(book->Sheets(1)->Text(5, 2), "x");
+    EXPECT_EQ(s->Kind(3, 3), xl::TCellKind::Date);  // an ISO date cell
+    EXPECT_DOUBLE_EQ(s->Value(3, 3).AsDouble(), rtl::EncodeDateTime(2024, 3, 5, 10, 30, 0, 0));
 }
 
 TEST(XlsxReader, RefusesWhatIsNoSoundWorkbook) {

@@ -48,10 +48,10 @@ inline std::string RunPython(const std::string& script, int& rc) {
     return out;
 }
 
-// The strict checker must pass the file.
+// The strict checker must pass the file, warnings included.
 inline void ExpectValidWorkbook(const std::string& path) {
     int rc = 0;
-    std::string out = Run("/usr/bin/python3 " + Quote(CR_CHECK_WORKBOOK) + " -q " + Quote(path), rc);
+    std::string out = Run("/usr/bin/python3 " + Quote(CR_CHECK_WORKBOOK) + " --strict -q " + Quote(path), rc);
     EXPECT_EQ(rc, 0) << path << "\n" << out;
 }
 
