@@ -144,6 +144,28 @@ TEST_F(EXLReportTest, BandsDefinedByTheModuleAndRowsOutsideBands) {
     EXPECT_EQ(lastRow, 16);
 }
 
+TEST_F(EXLReportTest, MarkersInAnyCaseAndBandsOfSeveralRows) {
+    xl::TWorkbook tpl;
+    xl::TSheet* t = tpl.AddSheet("Tall");
+    t->SetText(1, 1, "[BAND First][#Title]");
+    t->SetText(2, 1, "[Band data 2]");
+    t->SetText(2, 2, "[SERVICE]");
+    t->SetText(3, 2, "[AMOUNT]");
+    t->Merge(xl::TRange::Parse("C2:C3"));
+    t->SetText(4, 1, "[band summary]Σ [[net]");
+    t->SetText(4, 2, "[sum AMOUNT]");
+    xl::SaveWorkbook(tpl, dir.File("tall.xlsx"));
+    Rep->Template = dir.File("tall.xlsx");
+    Rep->TemplSheet = "Tall";
+    auto rb = xltest::ReadBack(Build("tall.xls"));
+    EXPECT_EQ(rb.Cell("Tall!B4").Value, "ДТ");
+    EXPECT_EQ(rb.Cell("Tall!B7").Value, "20");
+    EXPECT_EQ(rb.Cell("Tall!A8").Value, "Σ [net]");
+    EXPECT_EQ(rb.Cell("Tall!B8").Value, "170.5");
+    EXPECT_EQ(rb.Merges, (std::vector<std::string>{"Tall!C2:C3", "Tall!C4:C5", "Tall!C6:C7"}));
+    EXPECT_EQ(Rep->Bands().Count(), 3);
+}
+
 TEST_F(EXLReportTest, EventsSeeTemplateAndResultCells) {
     std::vector<std::string> seen;
     Rep->OnBeforeBuild = xl::TEXLBeforeBuildEvent::FromFunction([&](rtl::TObject*) {
