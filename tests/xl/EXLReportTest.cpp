@@ -263,3 +263,33 @@ TEST_F(EXLReportTest, NoRecordsGiveAnEmptyRepeatingSectionAndZeroTotals) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real runner starts programs without a shell; the print command's failure is told.
+TEST(SpreadsheetShell, RunsTheConfiguredProgramsAndReadsThePrinterList) {
+    xl::TSpreadsheetShell& shell = xl::TSpreadsheetShell::Instance();
+    std::string viewer = shell.ViewerProgram, print = shell.PrintProgram;
+    shell.ViewerProgram = "true";
+    EXPECT_NO_THROW(shell.Show("/tmp/a file; rm -rf x.xlsx"));
+    shell.PrintProgram = "true";
+    EXPECT_NO_THROW(shell.Print("/tmp/report.xlsx", "Office", 2));
+    shell.PrintProgram = "false";
+    EXPECT_THROW(shell.Print("/tmp/report.xlsx", "", 1), rtl::EInOutError);
+    shell.PrintProgram = "no-such-print-program";
+    EXPECT_THROW(shell.Print("/tmp/report.xlsx", "", 1), rtl::EOSError);
+    shell.ViewerProgram = viewer;
+    shell.PrintProgram = print;
+
+    auto capture = shell.Capture;
+    shell.Capture = [](const std::vector<std::string>& argv) {
+        EXPECT_EQ(argv, (std::vector<std::string>{"lpstat", "-e"}));
+        return std::string("Office\nAccounts_2nd_floor\n");
+    };
+    EXPECT_EQ(shell.Printers(), (std::vector<std::string>{"Office", "Accounts_2nd_floor"}));
+    shell.Capture = [](const std::vector<std::string>&) { return std::string(); };  // no print system
+    EXPECT_TRUE(shell.Printers().empty());
+    shell.Capture = capture;
+}
+
+}  // namespace
