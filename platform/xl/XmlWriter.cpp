@@ -1,0 +1,26 @@
+#include "xl/XmlWriter.h"
+
+namespace xl {
+
+void TXmlWriter::Escaped(std::string_view s, bool attribute) {
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        auto c = static_cast<unsigned char>(s[i]);
+        const char* rep = nullptr;
+        if (c == '&') rep = "&amp;";
+        else if (c == '<') rep = "&lt;";
+        else if (c == '>') rep = "&gt;";
+        else if (c == '"' && attribute) rep = "&quot;";
+        else if (c == '\n' && attribute) rep = "&#10;";
+        else if (c == '\r') rep = "&#13;";
+        else if (c == '\t' && attribute) rep = "&#9;";
+        else if (c < 0x20 && c != '\t' && c != '\n') rep = "";
+        if (!rep) continue;
+        buf_.append(s.data() + plain, i - plain);
+        buf_ += rep;
+        plain = i + 1;
+    }
+    buf_.append(s.data() + plain, s.size() - plain);
+}
+
+}  // namespace xl
