@@ -262,6 +262,8 @@ void TDataSet::RebuildView() {
                                                           : CurrentRow();
     EnsureFilterProgram();
     const bool narrowing = HasRange() || (filtered_ && (filterProgram_ || OnFilterRecord));
+    // A filter sees every record, not just those read so far.
+    if (filtered_ && (filterProgram_ || OnFilterRecord)) FetchAllRows();
     view_.clear();
     if (!narrowing) {
         viewIsOrder_ = true;
@@ -276,6 +278,14 @@ void TDataSet::RebuildView() {
     cursor_ = pos;
     if (cursor_ < 0) bof_ = eof_ = true;
     else if (cursor_ >= ViewCount()) cursor_ = ViewCount() - 1;
+}
+
+void TDataSet::RowsAppended(TRecordStore::Row first) {
+    for (TRecordStore::Row r = first; r < store_.RowCount(); ++r) {
+        if (store_.IsDeleted(r)) continue;
+        order_.push_back(r);
+        if (!viewIsOrder_ && PassesFilter(r)) view_.push_back(r);
+    }
 }
 
 int TDataSet::PositionOf(TRecordStore::Row row) const {
@@ -306,6 +316,8 @@ int TDataSet::RecNo() const {
 void TDataSet::SetRecNo(int recNo) {
     CheckActive();
     CheckBrowseMode();
+    while (recNo > ViewCount() && FetchMore()) {
+    }
     if (recNo < 1 || recNo > ViewCount() || recNo - 1 == cursor_) return;
     MoveTo(recNo - 1);
     bof_ = eof_ = false;
@@ -331,6 +343,7 @@ void TDataSet::MoveTo(int position) {
 void TDataSet::MoveToEnd(bool last) {
     CheckActive();
     CheckBrowseMode();
+    if (last) FetchAllRows();
     if (ViewCount() == 0) {
         bof_ = eof_ = true;
         return;
@@ -359,6 +372,8 @@ void TDataSet::Prior() {
 int TDataSet::MoveBy(int distance) {
     CheckActive();
     CheckBrowseMode();
+    while (distance > 0 && cursor_ + distance > ViewCount() - 1 && FetchMore()) {
+    }
     const int n = ViewCount();
     if (n == 0 || distance == 0) {
         if (n == 0) bof_ = eof_ = true;
@@ -881,6 +896,7 @@ bool TDataSet::Locate(std::string_view keyFields, const rtl::Variant& keyValues,
     for (TField* f : fields)
         if (f->storeCol_ < 0) Error("Field '" + f->FieldName() + "' cannot be used as a search key");
     const std::vector<rtl::Variant> values = KeyValues(keyValues, fields.size());
+    FetchAllRows();
     for (int pos = 0; pos < ViewCount(); ++pos)
         if (RowMatches(fields, values, ViewRow(pos), options)) {
             MoveTo(pos);
@@ -895,6 +911,7 @@ rtl::Variant TDataSet::Lookup(std::string_view keyFields, const rtl::Variant& ke
     const std::vector<TField*> fields = FieldList(keyFields);
     const std::vector<rtl::Variant> values = KeyValues(keyValues, fields.size());
     const std::vector<TField*> results = FieldList(resultFields);
+    FetchAllRows();
     for (int pos = 0; pos < ViewCount(); ++pos) {
         const TRecordStore::Row row = ViewRow(pos);
         if (!RowMatches(fields, values, row, 0)) continue;
@@ -910,6 +927,8 @@ rtl::Variant TDataSet::Lookup(std::string_view keyFields, const rtl::Variant& ke
 
 bool TDataSet::PeekRecord(int recNo) {
     EndPeek();
+    while (Active() && recNo > ViewCount() && FetchMore()) {
+    }
     if (!Active() || recNo < 1 || recNo > ViewCount()) return false;
     const TRecordStore::Row row = ViewRow(recNo - 1);
     // The record being inserted has no row yet; the current record is read as it is.
