@@ -82,6 +82,9 @@ struct TEngineOptions {
     bool Create = false;
     // How long to wait for another session's lock before giving up.
     int BusyTimeoutMs = 5000;
+    // Filling a new file nobody else uses: no journal and no syncing until the caller
+    // switches to WAL at the end.
+    bool BulkLoad = false;
 };
 
 // Opens an SQLite database file in WAL mode with the busy timeout. Raises EOraError for a

@@ -435,6 +435,14 @@ const TProcedureDesc& TOraSession::ProcedureByName(const std::string& name) cons
     return *p;
 }
 
+bool TOraSession::HasPackage(const std::string& schema, const std::string& package) const {
+    const std::string prefix = Key(schema, package) + ".";
+    auto it = procedures_.lower_bound(prefix);
+    if (it != procedures_.end() && it->first.compare(0, prefix.size(), prefix) == 0) return true;
+    auto f = sqlFunctions_.lower_bound(prefix);
+    return f != sqlFunctions_.end() && f->first.compare(0, prefix.size(), prefix) == 0;
+}
+
 std::optional<rtl::Variant> TOraSession::FindVariable(const std::string& schema, const std::string& object) const {
     auto it = variables_.find(Key(schema, object));
     if (it == variables_.end()) return std::nullopt;

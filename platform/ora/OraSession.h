@@ -99,6 +99,8 @@ public:
     // "schema.pkg.proc", "schema.func", "pkg.proc", "func" → (schema, object), upper case.
     std::pair<std::string, std::string> ResolveName(const std::string& name) const;
     const TProcedureDesc* FindProcedure(const std::string& schema, const std::string& object) const;
+    // Whether any procedure or function of the package is registered.
+    bool HasPackage(const std::string& schema, const std::string& package) const;
     // Raises EOraError naming the procedure when there is none.
     const TProcedureDesc& ProcedureByName(const std::string& name) const;
     std::optional<rtl::Variant> FindVariable(const std::string& schema, const std::string& object) const;

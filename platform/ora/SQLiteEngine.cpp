@@ -211,9 +211,10 @@ std::unique_ptr<IEngineConnection> OpenSQLiteConnection(const std::string& path,
     // The first read tells a file that is not a database; WAL lets a second session read
     // while this one writes.
     conn->Execute("SELECT count(*) FROM sqlite_master");
-    auto mode = conn->Prepare("PRAGMA journal_mode=WAL");
+    auto mode = conn->Prepare(options.BulkLoad ? "PRAGMA journal_mode=OFF" : "PRAGMA journal_mode=WAL");
     mode->Step();
-    conn->Execute("PRAGMA synchronous=NORMAL; PRAGMA case_sensitive_like=ON; PRAGMA temp_store=MEMORY");
+    conn->Execute(options.BulkLoad ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL");
+    conn->Execute("PRAGMA case_sensitive_like=ON; PRAGMA temp_store=MEMORY");
     return conn;
 }
 

@@ -923,6 +923,10 @@ public:
             }
             r += Expr(*it.Expr);
             if (!it.Alias.empty()) r += " AS " + Ident(it.Alias, it.AliasQuoted || NeedsQuotes(it.Alias));
+            // A qualified column is named for itself, so ORDER BY NAME finds it as Oracle
+            // does, even when another table of the query has a NAME as well.
+            else if (it.Expr->Kind == TNodeKind::Col && it.Expr->Parts.size() >= 2 && !it.Expr->Outer)
+                r += " AS " + Ident(it.Expr->Parts.back(), it.Expr->Quoted.back());
         }
         inSelectList_ = false;
         // WHERE: the (+) conditions go to the ON clause of their table; a ROWNUM limit

@@ -82,7 +82,7 @@ TEST(Translator, OuterJoinMarksBecomeLeftJoinsWithTheirConditions) {
               "(CRD.ROWID_QUERY = X.ROWID_QUERY)) ORDER BY name NULLS LAST");
     // Inner joins stay before the outer table; a condition on it without the mark stays a filter.
     EXPECT_EQ(Sql("SELECT IT.NAME FROM IT, CRD, X WHERE CRD.NAME = IT.\"NAME\" AND CRD.R = X.R(+) AND X.K IS NULL"),
-              "SELECT IT.NAME FROM IT, CRD LEFT JOIN X ON ((CRD.R = X.R)) WHERE (CRD.NAME = IT.\"NAME\") AND (X.K IS NULL)");
+              "SELECT IT.NAME AS NAME FROM IT, CRD LEFT JOIN X ON ((CRD.R = X.R)) WHERE (CRD.NAME = IT.\"NAME\") AND (X.K IS NULL)");
 }
 
 TEST(Translator, BlocksBecomeProcedureCallsWithTheirArguments) {
