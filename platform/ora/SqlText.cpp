@@ -89,11 +89,12 @@ bool EndsClause(const TToken& t) {
 std::vector<std::string> MacroNames(std::string_view text) { return Names(text, '&'); }
 std::vector<std::string> ParamNames(std::string_view text) { return Names(text, ':'); }
 
-std::string ExpandMacros(std::string_view text, const std::function<std::optional<std::string>(std::string_view)>& value) {
+namespace {
+std::string Replace(std::string_view text, char which, const std::function<std::optional<std::string>(std::string_view)>& value) {
     std::string out;
     std::size_t last = 0;
     Scan(text, [&](char kind, std::size_t start, std::size_t end) {
-        if (kind != '&') return;
+        if (kind != which) return;
         const auto v = value(text.substr(start + 1, end - start - 1));
         if (!v) return;
         out.append(text.substr(last, start - last));
@@ -102,6 +103,15 @@ std::string ExpandMacros(std::string_view text, const std::function<std::optiona
     });
     out.append(text.substr(last));
     return out;
+}
+}  // namespace
+
+std::string ExpandMacros(std::string_view text, const std::function<std::optional<std::string>(std::string_view)>& value) {
+    return Replace(text, '&', value);
+}
+
+std::string ReplaceBinds(std::string_view text, const std::function<std::optional<std::string>(std::string_view)>& value) {
+    return Replace(text, ':', value);
 }
 
 namespace {

@@ -21,6 +21,10 @@ std::vector<std::string> ParamNames(std::string_view text);
 // stays as it is.
 std::string ExpandMacros(std::string_view text, const std::function<std::optional<std::string>(std::string_view)>& value);
 
+// The text with every :name replaced by value(name); a name value() answers none for
+// stays. Only whole bind names outside literals and comments are replaced.
+std::string ReplaceBinds(std::string_view text, const std::function<std::optional<std::string>(std::string_view)>& value);
+
 // The top-level ORDER BY clause's column list ("" when there is none).
 std::string GetOrderBy(std::string_view sql);
 // The text with its top-level ORDER BY clause replaced by "ORDER BY fields", or removed
