@@ -15,7 +15,7 @@ std::string GetModulePath() {
     // The whole path, however long: a shortened one would name another file.
     const std::string path = rtl::ModuleFileNameOf(reinterpret_cast<const void*>(&GetModulePath));
     std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    const std::filesystem::path full = std::filesystem::absolute(path, ec).lexically_normal();
     return ec ? path : full.string();
 }
 

@@ -20,7 +20,7 @@ constexpr const char* kUnit = "COMUNITS/uItemID";
 
 std::string NumberText(double v) {
     rtl::TFormatSettings fs = rtl::FormatSettings();
-    fs.DecimalSeparator = '.';
+    fs.DecimalSeparator = ".";
     return rtl::FloatToStr(v, fs);
 }
 

@@ -223,7 +223,7 @@ void TDataSet::Reorder() {
 }
 
 void TDataSet::EnsureFilterProgram() {
-    if (!filtered_ || filterText_.empty()) {
+    if (!filtered_ || rtl::Trim(filterText_).empty()) {  // a blank filter lets every record through
         filterProgram_.reset();
         return;
     }
