@@ -262,12 +262,27 @@ private:
 
 }  // namespace
 
+std::string TDBItemList::OpenProgress(const char* missing) {
+    const std::string loading = TranslateAplText(rstr_act_DataLoading) + "...";
+    GetIProgressEx(FIProgress, TranslateAplText(rstrLoading), loading, 0, 5);
+    rtl::Assert(static_cast<bool>(FIProgress), missing, kUnit, __LINE__);
+    return loading;
+}
+
+void TDBItemList::StepProgress(const std::string& text) {
+    if (FIProgress->Step(text)) return;
+    FIProgress.Reset();
+    RaiseUserBreak();
+}
+
+void TDBItemList::FinishProgress() {
+    if (FIProgress) FIProgress->Restart(TranslateAplText(rstr_act_DataCounting) + ": " + std::to_string(Count()), Count());
+}
+
 void TDBItemList::DBItemOfDataSet(db::TDataSet* inDataSet, const TDBItemCreation& creation) {
     rtl::Assert(inDataSet != nullptr, "TDBItem.DBItemOfDataSet: AInDataSet = nil", kUnit, __LINE__);
     rtl::Assert(static_cast<bool>(creation), "TDBItem.DBItemOfDataSet: ADBItemCreation = nil", kUnit, __LINE__);
-    const std::string loading = TranslateAplText(rstr_act_DataLoading) + "...";
-    GetIProgressEx(FIProgress, TranslateAplText(rstrLoading), loading, 0, 5);
-    rtl::Assert(static_cast<bool>(FIProgress), "TDBItemList.DBItemOfDataSet: FIProgress is not created", kUnit, __LINE__);
+    const std::string loading = OpenProgress("TDBItemList.DBItemOfDataSet: FIProgress is not created");
     {
         TCollectScope scope(inDataSet, true);
         CurrentItem.reset(creation(inDataSet));
@@ -276,13 +291,10 @@ void TDBItemList::DBItemOfDataSet(db::TDataSet* inDataSet, const TDBItemCreation
             TDBItem* item = creation(inDataSet);
             item->Owner = this;
             items_.emplace_back(item);
-            if (++n % 100 == 0 && !FIProgress->Step(loading)) {
-                FIProgress.Reset();
-                RaiseUserBreak();
-            }
+            if (++n % 100 == 0) StepProgress(loading);
         }
     }
-    if (FIProgress) FIProgress->Restart(TranslateAplText(rstr_act_DataCounting) + ": " + std::to_string(Count()), Count());
+    FinishProgress();
 }
 
 void TDBItemList::DBItemsOfGroup(db::TDataSet* masterDataSet, db::TDataSet* detailDataSet, const std::string& keyFields,
@@ -290,9 +302,7 @@ void TDBItemList::DBItemsOfGroup(db::TDataSet* masterDataSet, db::TDataSet* deta
     rtl::Assert(masterDataSet != nullptr, "TDBItem.DBItemsOfGroup: AMasterDataSet = nil", kUnit, __LINE__);
     rtl::Assert(detailDataSet != nullptr, "TDBItem.DBItemsOfGroup: ADetailDataSet = nil", kUnit, __LINE__);
     rtl::Assert(static_cast<bool>(creation), "TDBItem.DBItemsOfGroup: ADBItemCreation = nil", kUnit, __LINE__);
-    const std::string loading = TranslateAplText(rstr_act_DataLoading) + "...";
-    GetIProgressEx(FIProgress, TranslateAplText(rstrLoading), loading, 0, 5);
-    rtl::Assert(static_cast<bool>(FIProgress), "uComFunctions.DBItemOfDataSet: FIProgress is not created", kUnit, __LINE__);
+    const std::string loading = OpenProgress("uComFunctions.DBItemOfDataSet: FIProgress is not created");
     {
         TCollectScope detailScope(detailDataSet, false);
         TCollectScope masterScope(masterDataSet, false);
@@ -337,16 +347,13 @@ void TDBItemList::DBItemsOfGroup(db::TDataSet* masterDataSet, db::TDataSet* deta
             }
             if (counted >= 100) {
                 counted -= 100;
-                if (!FIProgress->Step(loading)) {
-                    FIProgress.Reset();
-                    RaiseUserBreak();
-                }
+                StepProgress(loading);
             }
         }
         // The master goes back to its record by position too (a re-read master keeps its place).
         if (masterDataSet->BookmarkValid(masterScope.Mark())) GotoBookmarkEx(masterDataSet, masterScope.Mark());
     }
-    if (FIProgress) FIProgress->Restart(TranslateAplText(rstr_act_DataCounting) + ": " + std::to_string(Count()), Count());
+    FinishProgress();
 }
 
 // ------------------------------------------------------------------ TDBItemListEx

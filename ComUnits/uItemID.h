@@ -112,6 +112,14 @@ public:
 protected:
     std::vector<std::unique_ptr<TDBItem>> items_;
     rtl::IPtr<IProgress_001> FIProgress;
+
+private:
+    // Opens the progress window (failing the assertion `missing` without one); answers the loading text.
+    std::string OpenProgress(const char* missing);
+    // One step on; a cancel releases the window and raises the user break.
+    void StepProgress(const std::string& text);
+    // The final phase: the count of items.
+    void FinishProgress();
 };
 
 class TDBItemListEx : public TDBItemList {
