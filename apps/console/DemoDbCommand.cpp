@@ -129,8 +129,9 @@ int DemoDbCommand(int argc, char** argv) {
         const server::TDemoSummary s = server::MakeDemoDatabase(file, options, [&](const std::string& p, long long d, long long t) { bar(p, d, t); });
         bar.Finish();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        std::printf("Made %s (schema %s) in %.1f s, %.1f MB: %d clients, %d cards, %d groups with %d subgroups,\n"
-                    "%d service points, %lld servicings, %lld written-off bonuses.\n",
+        std::printf("Made %s (schema %s) in %.1f s, %.1f MB.\n"
+                    "  clients %d, cards %d, card groups %d (subgroups %d), service points %d,\n"
+                    "  servicings %lld, written-off bonuses %lld\n",
                     file.c_str(), options.Schema.c_str(), seconds, static_cast<double>(s.Bytes) / (1024.0 * 1024.0), s.Clients,
                     s.Cards, s.Groups, s.Subgroups, s.ServicePoints, s.Servicings, s.WrittenBonuses);
         return 0;

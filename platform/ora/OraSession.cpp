@@ -244,6 +244,8 @@ std::shared_ptr<const TTranslation> TOraSession::Translate(const std::string& or
     } catch (const ETranslateError& e) {
         throw EOraError(where, "the statement is not understood: " + e.EngineMessage());
     }
+    // Texts made afresh for every call (a statement with values in it) must not pile up.
+    if (translations_.size() >= 512) translations_.clear();
     translations_.emplace(oracleSql, t);
     return t;
 }

@@ -104,10 +104,10 @@ public:
         CardsAndGroups();
         Servicings();
         SaveCards();
-        Step("Индексы", 0, 1);
+        Step("indexes", 0, 1);
         CreateIndexes(db_);
         db_.Commit();
-        Step("Индексы", 1, 1);
+        Step("indexes", 1, 1);
         return summary_;
     }
 
@@ -211,10 +211,10 @@ private:
                        description.empty() ? rtl::Variant::Null() : rtl::Variant(description), rtl::Variant::Null(),
                        "[" + std::to_string(id) + "] " + name,
                        rtl::EncodeDate(2020 + r_.Below(5), 1 + r_.Below(12), 1 + r_.Below(28)).Value()});
-            if (id % 1000 == 0) Step("Клиенты", id, clients_);
+            if (id % 1000 == 0) Step("clients", id, clients_);
         }
         summary_.Clients = clients_;
-        Step("Клиенты", clients_, clients_);
+        Step("clients", clients_, clients_);
     }
 
     void CardsAndGroups() {
@@ -310,11 +310,11 @@ private:
                 Run(*wb, {++written, static_cast<long long>(&c - cards_.data()) + 1, when + 1.0 / 1440, t.first, t.second,
                           was, off, c.Balance, c.MonthStart, "Списание бонусов"});
             }
-            if (i % step == 0) Step("Обслуживания", i, m);
+            if (i % step == 0) Step("servicings", i, m);
         }
         summary_.Servicings = m;
         summary_.WrittenBonuses = written;
-        Step("Обслуживания", m, m);
+        Step("servicings", m, m);
     }
 
     void SaveCards() {
@@ -341,10 +341,10 @@ private:
                        c.State == 3 ? rtl::Variant("Внесена в чёрный список по заявлению клиента")
                                     : (c.State == 4 ? rtl::Variant("Утеряна, выдана замена") : rtl::Variant::Null()),
                        rtl::Variant::Null()});
-            if (i % 5000 == 0) Step("Карты", i, n);
+            if (i % 5000 == 0) Step("cards", i, n);
         }
         summary_.Cards = static_cast<int>(n);
-        Step("Карты", n, n);
+        Step("cards", n, n);
     }
 
     ora::IEngineConnection& db_;

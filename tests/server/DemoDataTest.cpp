@@ -37,7 +37,7 @@ TEST(DemoData, TheSameOptionsMakeTheSameDatabase) {
     EXPECT_EQ(s.Clients, 20);
     EXPECT_EQ(s.Servicings, 500);
     EXPECT_GT(s.Bytes, 0u);
-    EXPECT_EQ(phases.back(), "Индексы");
+    EXPECT_EQ(phases.back(), "indexes");
     auto db = ora::OpenSQLiteConnection(dir / "a.db");
     EXPECT_EQ(server::ProcessingSchema(*db), "RUV");
     // Every servicing's amounts add up: the discount is the difference, the bonus balance never falls below zero.
