@@ -81,6 +81,37 @@ TEST(Session, TwoSessionsWorkSideBySideAndALockedDatabaseFailsClearly) {
     EXPECT_EQ(q->FieldByName("NOTE")->GetAsString(), "b");
 }
 
+TEST(Session, AQueryStillReadingDoesNotHoldTheOtherSessionOff) {
+    TTempDir dir;
+    MakeDatabase(dir / "cards.db", 100);
+    TOwner o;
+    auto* a = Connect(o.c, dir / "cards.db");
+    auto* b = Connect(o.c, dir / "cards.db");
+    b->SetBusyTimeoutMs(200);
+    b->Disconnect();
+    b->Connect();
+    auto* q = vcl::Create<ora::TOraQuery>(o.c);
+    q->SetSession(a);
+    q->SetSQLText("SELECT ID, NOTE FROM CARD ORDER BY ID");
+    q->Open();
+    ASSERT_TRUE(q->HasPendingRows());
+    // The first session writes while its cursor is still open; the write is committed at
+    // once, so the second session can write too.
+    ora::TOraParams none;
+    a->ExecSQL("UPDATE CARD SET NOTE = 'a' WHERE ID = 100", none, "");
+    b->ExecSQL("UPDATE CARD SET NOTE = 'b' WHERE ID = 99", none, "");
+    q->Last();
+    EXPECT_EQ(q->RecordCount(), 100);
+    // A rollback with a cursor still open reads it to the end first.
+    q->Close();
+    q->Open();
+    a->StartTransaction();
+    a->ExecSQL("UPDATE CARD SET NOTE = 'gone' WHERE ID = 1", none, "");
+    a->Rollback();
+    EXPECT_FALSE(q->HasPendingRows());
+    EXPECT_EQ(q->RecordCount(), 100);
+}
+
 TEST(Session, TemporaryTablesArePrivateToTheirSession) {
     TTempDir dir;
     MakeDatabase(dir / "cards.db");
