@@ -91,4 +91,9 @@ struct TEngineOptions {
 // missing file, a file that is not a database, or a file that cannot be opened.
 std::unique_ptr<IEngineConnection> OpenSQLiteConnection(const std::string& path, const TEngineOptions& options = {});
 
+// The connection for a session's server name: the engine is chosen here and nowhere
+// else. A file path opens the embedded SQLite edition; a name with a scheme
+// ("postgresql://…") names an engine this build does not have and raises EOraError.
+std::unique_ptr<IEngineConnection> OpenEngineConnection(const std::string& server, const TEngineOptions& options = {});
+
 }  // namespace ora

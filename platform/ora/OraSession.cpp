@@ -113,7 +113,7 @@ void TOraSession::Connect() {
     if (neverConnect_)
         throw EOraError(Name(), "this session is a placeholder that never connects; the component must work on the console's session");
     if (server_.empty()) throw EOraError(Name(), "no database file is given (Server is empty)");
-    auto db = OpenSQLiteConnection(server_, TEngineOptions{false, busyTimeoutMs_});
+    auto db = OpenEngineConnection(server_, TEngineOptions{false, busyTimeoutMs_});
     db_ = std::move(db);
     try {
         RegisterDialectFunctions(*db_, [this] { return username_; });

@@ -218,4 +218,10 @@ std::unique_ptr<IEngineConnection> OpenSQLiteConnection(const std::string& path,
     return conn;
 }
 
+std::unique_ptr<IEngineConnection> OpenEngineConnection(const std::string& server, const TEngineOptions& options) {
+    if (const std::size_t scheme = server.find("://"); scheme != std::string::npos)
+        throw EOraError("", "no engine for the server \"" + server + "\" in this edition (only database files)");
+    return OpenSQLiteConnection(server, options);
+}
+
 }  // namespace ora
