@@ -605,8 +605,6 @@ public:
         return n;
     }
 
-    std::size_t Pos() const { return p_; }
-
 private:
     std::vector<TToken> t_;
     std::size_t p_ = 0;
@@ -1265,8 +1263,6 @@ void TranslateBlock(TParser& p, TWriter& w, TTranslation& out, const ICatalog& c
             w.UseBind(step.Target);
             // A lone call of a server function is run as a procedure call; any other
             // expression is evaluated by the engine.
-            std::size_t save = p.Pos();
-            (void)save;
             PNode e = p.ParseExpr();
             const bool bareName = e->Kind == TNodeKind::Col && !e->Outer &&
                                   !(e->Parts.size() == 1 && (SameWord(e->Parts[0], "SYSDATE") || SameWord(e->Parts[0], "USER")));

@@ -197,7 +197,6 @@ private:
             } else {
                 const TPerson p = Person(r_);
                 name = p.Full;
-                personNames_.push_back(p.Short);
                 inn = Digits(r_, 12);
                 passport = Digits(r_, 2) + " " + Digits(r_, 2) + " " + Digits(r_, 6);
             }
@@ -354,7 +353,7 @@ private:
     TDemoSummary summary_;
     int clients_ = 0;
     std::vector<bool> firm_;
-    std::vector<std::string> clientNames_, personNames_;
+    std::vector<std::string> clientNames_;
     std::vector<TCardState> cards_;
     std::vector<int> active_;
     std::vector<std::pair<int, int>> terminals_;  // (point, terminal id)

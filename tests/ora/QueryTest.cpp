@@ -157,6 +157,22 @@ TEST_F(QueryFixture, ErrorsNameTheQueryAndWhatWentWrong) {
     EXPECT_EQ(q->RowsAffected(), 1);
 }
 
+TEST_F(QueryFixture, PreparedOnceAndTheOrderByClauseReplaced) {
+    q->SetSQLText("SELECT ID FROM CARD WHERE ID <= 3 ORDER BY ID");
+    EXPECT_EQ(q->SQLType(), ora::TStatementKind::Select);
+    q->Prepare();
+    EXPECT_TRUE(q->Prepared());
+    q->SetOrderBy("ID DESC");
+    EXPECT_FALSE(q->Prepared());  // a new text is prepared again
+    EXPECT_EQ(q->GetOrderBy(), "ID DESC");
+    q->Open();
+    EXPECT_EQ(q->FieldByName("ID")->GetAsInteger(), 3);
+    q->SQLRefresh().SetText("WHERE ID = :ID");
+    ora::TOraParams none;
+    s->ExecSQL("DELETE FROM CARD WHERE ID = 3", none, "");
+    EXPECT_EQ(ErrorOf([&] { q->RefreshRecord(); }), "OraQuery1: the record is no longer on the server (refresh found no row)");
+}
+
 TEST_F(QueryFixture, TheDialectFunctionsKeepOraclesRules) {
     q->SetSQLText(
         "SELECT to_char(to_date('31.12.2023 13:05', 'DD.MM.YYYY HH24:MI'), 'YYYY-MM-DD HH24:MI:SS') D, 'a' || NULL || 5 C,"
