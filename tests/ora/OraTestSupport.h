@@ -66,10 +66,12 @@ inline void MakeDatabase(const std::string& path, int cards = 3) {
     db->Execute("INSERT INTO CLIENT VALUES (1, 'Иванов'), (2, 'ООО «Ромашка»'); COMMIT");
 }
 
-inline ora::TOraSession* Connect(vcl::TComponent* owner, const std::string& path, const std::string& user = "RUV") {
+inline ora::TOraSession* Connect(vcl::TComponent* owner, const std::string& path, const std::string& user = "RUV",
+                                 int busyTimeoutMs = 5000) {
     auto* s = vcl::Create<ora::TOraSession>(owner);
     s->SetServer(path);
     s->SetUsername(user);
+    s->SetBusyTimeoutMs(busyTimeoutMs);
     s->Connect();
     return s;
 }

@@ -59,10 +59,7 @@ TEST(Session, TwoSessionsWorkSideBySideAndALockedDatabaseFailsClearly) {
     MakeDatabase(dir / "cards.db");
     TOwner o;
     auto* a = Connect(o.c, dir / "cards.db");
-    auto* b = Connect(o.c, dir / "cards.db");
-    b->SetBusyTimeoutMs(100);
-    b->Disconnect();
-    b->Connect();
+    auto* b = Connect(o.c, dir / "cards.db", "RUV", 100);
     ora::TOraParams none;
     a->StartTransaction();
     a->ExecSQL("UPDATE CARD SET NOTE = 'a' WHERE ID = 1", none, "");
@@ -86,10 +83,7 @@ TEST(Session, AQueryStillReadingDoesNotHoldTheOtherSessionOff) {
     MakeDatabase(dir / "cards.db", 100);
     TOwner o;
     auto* a = Connect(o.c, dir / "cards.db");
-    auto* b = Connect(o.c, dir / "cards.db");
-    b->SetBusyTimeoutMs(200);
-    b->Disconnect();
-    b->Connect();
+    auto* b = Connect(o.c, dir / "cards.db", "RUV", 200);
     auto* q = vcl::Create<ora::TOraQuery>(o.c);
     q->SetSession(a);
     q->SetSQLText("SELECT ID, NOTE FROM CARD ORDER BY ID");
