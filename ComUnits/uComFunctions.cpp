@@ -2,6 +2,8 @@
 
 #include "ComUnits/uINIConfig.h"
 #include "ComUnits/uLongPathFilesFunctions.h"
+#include "ora/OraQuery.h"
+#include "ora/OraStoredProc.h"
 #include "res/Ucomresources.h"
 #include "rtl/Files.h"
 #include "rtl/Strings.h"
@@ -146,3 +148,175 @@ void GotoBookmarkEx(db::TDataSet* dataSet, const db::TBookmark& bookmark) {
 void OrderPair(double& a, double& b) noexcept {
     if (a > b) std::swap(a, b);
 }
+
+// ------------------------------------------------------------------ check marks
+
+namespace {
+
+constexpr const char* kComFunctionsUnit = "COMUNITS/uComFunctions";
+
+enum class TCheckKind { Text, Number, Boolean, None };
+
+TCheckKind CheckKindOf(const db::TField* f) {
+    switch (f->DataType()) {
+    case db::TFieldType::ftString: case db::TFieldType::ftFixedChar: case db::TFieldType::ftWideString:
+        return TCheckKind::Text;
+    case db::TFieldType::ftSmallint: case db::TFieldType::ftInteger: case db::TFieldType::ftWord:
+    case db::TFieldType::ftLargeint: case db::TFieldType::ftAutoInc: case db::TFieldType::ftFloat:
+    case db::TFieldType::ftCurrency: case db::TFieldType::ftBCD: case db::TFieldType::ftFMTBcd:
+        return TCheckKind::Number;
+    case db::TFieldType::ftBoolean: return TCheckKind::Boolean;
+    default: return TCheckKind::None;
+    }
+}
+
+// Upper case outside string literals: who=1 becomes WHO=1, a literal 'abc' stays.
+std::string UpperOutsideLiterals(const std::string& text) {
+    std::string out, chunk;
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '\'') {
+            out += quoted ? chunk : rtl::AnsiUpperCase(chunk);
+            chunk.clear();
+            out += c;
+            quoted = !quoted;
+        } else {
+            chunk += c;
+        }
+    }
+    return out + (quoted ? chunk : rtl::AnsiUpperCase(chunk));
+}
+
+}  // namespace
+
+bool GetCheckFldValue(const db::TField* field) {
+    rtl::Assert(field != nullptr, "TBaseForm.GetCheckFldValue: pFld=nil", kComFunctionsUnit, __LINE__);
+    if (field->IsNull()) return false;
+    switch (CheckKindOf(field)) {
+    case TCheckKind::Text: return field->GetAsString() == "+";
+    case TCheckKind::Number: return field->GetAsFloat() == 1.0;
+    case TCheckKind::Boolean: return field->GetAsBoolean();
+    default: return false;
+    }
+}
+
+void SetCheckFldValue(db::TField* field, bool ticked) {
+    rtl::Assert(field != nullptr, "TBaseForm.SetCheckFldValue: pFld=nil", kComFunctionsUnit, __LINE__);
+    const TCheckKind kind = CheckKindOf(field);
+    if (kind == TCheckKind::None || GetCheckFldValue(field) == ticked) return;
+    db::TDataSet* ds = field->DataSet();
+    const bool editing = ds->State() == db::TDataSetState::dsEdit || ds->State() == db::TDataSetState::dsInsert;
+    if (!editing) ds->Edit();
+    switch (kind) {
+    case TCheckKind::Text: field->SetAsString(ticked ? "+" : "-"); break;
+    case TCheckKind::Number: field->SetAsInteger(ticked ? 1 : 0); break;
+    default: field->SetAsBoolean(ticked); break;
+    }
+    if (!editing) ds->Post();
+    if (INIConfig().GetStoreSelect()) Set_ORDER_LINES_REPORT(ds, ticked);
+}
+
+void Set_ORDER_LINES_REPORT(db::TDataSet* dataSet, bool ticked) {
+    auto* q = dynamic_cast<ora::TOraQuery*>(dataSet);
+    if (!q || !q->FindField("ROWID_QUERY") || !q->FindMacro("GUID_SERVICE")) return;
+    const std::string proc = ticked ? "INS_ORDER_LINES_REPORT" : "DEL_ORDER_LINES_REPORT";
+    ora::TOraStoredProc* sp = nullptr;
+    try {
+        const ora::TMacro* schema = q->FindMacro("Shema");
+        sp = vcl::Create<ora::TOraStoredProc>(nullptr);
+        sp->SetSession(q->Session());
+        sp->SetStoredProcName((schema ? schema->Value() : std::string()) + ".TEMP_SELECT_PACK." + proc);
+        sp->ParamByName("PGUID_SERVICE").SetAsString(q->MacroByName("GUID_SERVICE").AsString());
+        sp->ParamByName("PNAME_QUERY").SetAsString(q->Name());
+        sp->ParamByName("PROWID_QUERY").SetAsString(q->FieldByName("ROWID_QUERY")->GetAsString());
+        sp->ExecProc();
+    } catch (const std::exception& e) {
+        // The local tick stays; the operator learns that the server did not keep it.
+        ShowBoxActive("uComFunctions.Set_ORDER_LINES_REPORT: Error execution TEMP_SELECT_PACK." + proc + ":\r\n" +
+                          rtl::Trim(e.what()) + "\r\n\"Settings.ini\": [COM_SETTINGS] StoreSelect=1",
+                      "Error", 2);
+    }
+    if (sp) rtl::TObject::Free(sp);
+}
+
+std::string GetCheckFldFilter(const db::TField* field) {
+    rtl::Assert(field != nullptr, "TBaseForm.GetCheckFldValue: pFld=nil", kComFunctionsUnit, __LINE__);
+    switch (CheckKindOf(field)) {
+    case TCheckKind::Text: return rtl::AnsiUpperCase(field->FieldName()) + "='+'";
+    case TCheckKind::Number:
+    case TCheckKind::Boolean: return rtl::AnsiUpperCase(field->FieldName()) + "=1";
+    default: return {};
+    }
+}
+
+std::string AndFilter(const std::string& a, const std::string& b) { return rtl::Trim(a).empty() ? b : a + " AND " + b; }
+
+// ------------------------------------------------------------------ filter objects
+
+TDSFiltrate::TDSFiltrate(db::TDataSet* dataSet) : DataSet(dataSet) {
+    rtl::Assert(dataSet != nullptr, "uComFunctions.TDSFiltrate.Create: ADataset = nil", kComFunctionsUnit, 1720);
+    Snapshot();
+}
+
+TDSFiltrate::~TDSFiltrate() {
+    try {
+        if (!Restored && ChangedByUs() && !ChangedSince()) Restore();
+    } catch (...) {
+        // A filter that cannot be put back is left as it stands; a destructor raises nothing.
+    }
+}
+
+void TDSFiltrate::Snapshot() {
+    SavedFilter = UpperOutsideLiterals(rtl::Trim(DataSet->Filter()));
+    SavedFiltered = DataSet->Filtered();
+    AppliedFilter = SavedFilter;
+    AppliedFiltered = SavedFiltered;
+}
+
+void TDSFiltrate::ApplyFilter() {
+    if (DataSet->Filtered()) {
+        DataSet->SetFilter(AndFilter(DataSet->Filter(), FilterText));
+    } else {
+        DataSet->SetFilter(FilterText);
+        DataSet->SetFiltered(true);
+    }
+}
+
+void TDSFiltrate::ApplyAndRemember() {
+    ApplyFilter();
+    AppliedFilter = DataSet->Filter();
+    AppliedFiltered = DataSet->Filtered();
+}
+
+bool TDSFiltrate::ChangedByUs() const { return SavedFilter != AppliedFilter || SavedFiltered != AppliedFiltered; }
+
+bool TDSFiltrate::ChangedSince() const { return DataSet->Filter() != AppliedFilter || DataSet->Filtered() != AppliedFiltered; }
+
+void TDSFiltrate::Restore() {
+    if (SavedFiltered) {
+        DataSet->SetFilter(SavedFilter);
+        if (!DataSet->Filtered()) DataSet->SetFiltered(true);
+    } else {
+        DataSet->SetFiltered(false);
+        DataSet->SetFilter(SavedFilter);
+    }
+    Restored = true;
+}
+
+TRcheckFiltrate::TRcheckFiltrate(db::TDataSet* dataSet, db::TField* checkField) : TDSFiltrate(dataSet), CheckField(checkField) {
+    rtl::Assert(checkField != nullptr, "uComFunctions.TRcheckFilter.Create: ARcheckField = nil", kComFunctionsUnit, 1838);
+    rtl::Assert(checkField->DataSet() == dataSet, "uComFunctions.TRcheckFilter.Create: ARcheckField.DataSet <> ADataset",
+                kComFunctionsUnit, 1839);
+    FilterText = GetCheckFldFilter(checkField);
+}
+
+void TRcheckFiltrate::ApplyFilter() {
+    if (DataSet->Filtered()) {
+        if (SavedFilter.find(rtl::AnsiUpperCase(CheckField->FieldName())) == std::string::npos)
+            DataSet->SetFilter(AndFilter(DataSet->Filter(), FilterText));
+    } else {
+        DataSet->SetFilter(FilterText);
+        DataSet->SetFiltered(true);
+    }
+}
+

@@ -75,3 +75,73 @@ void OrderPair(double& a, double& b) noexcept;
 // bookmark was taken at differs from the current one and is below the record count,
 // moves to that number (a re-read data set keeps its old place by position).
 void GotoBookmarkEx(db::TDataSet* dataSet, const db::TBookmark& bookmark);
+
+// ---- check marks
+// The check field of a selectable record: "+" / "-" for a text field, 1 / 0 for a
+// number, true / false for a Boolean; any other type is never ticked.
+
+// Whether the field holds the ticked value. No field fails the assertion
+// "TBaseForm.GetCheckFldValue: pFld=nil".
+bool GetCheckFldValue(const db::TField* field);
+// Ticks or unticks the record: nothing when it already is so; otherwise the value is
+// stored (the record is edited and posted unless it is being edited already) and, with
+// COM_SETTINGS/StoreSelect on, mirrored to the server's tick store. No field fails the
+// assertion "TBaseForm.SetCheckFldValue: pFld=nil".
+void SetCheckFldValue(db::TField* field, bool ticked);
+// Writes the tick of the current record to the server's tick store
+// (TEMP_SELECT_PACK.INS_/DEL_ORDER_LINES_REPORT of the schema in the query's "Shema"
+// macro, on the query's session) for an Oracle query that has a ROWID_QUERY field and a
+// GUID_SERVICE macro; other data sets are left alone. A failure is shown, not raised.
+void Set_ORDER_LINES_REPORT(db::TDataSet* dataSet, bool ticked);
+// The filter selecting ticked records: "RCHECK='+'" for a text field, "NAME=1" for a
+// number or Boolean, "" for other types.
+std::string GetCheckFldFilter(const db::TField* field);
+// a + " AND " + b, or b alone when a is blank.
+std::string AndFilter(const std::string& a, const std::string& b);
+
+// ---- filter objects
+// Narrow a data set to a condition for a while and put its filter back afterwards.
+class TDSFiltrate {
+public:
+    // Takes a snapshot; no data set fails the assertion
+    // "uComFunctions.TDSFiltrate.Create: ADataset = nil".
+    explicit TDSFiltrate(db::TDataSet* dataSet);
+    // Restores the snapshot when this object changed the filter and nobody changed it since.
+    virtual ~TDSFiltrate();
+    TDSFiltrate(const TDSFiltrate&) = delete;
+    TDSFiltrate& operator=(const TDSFiltrate&) = delete;
+
+    // Saved := the data set's filter, trimmed and upper-cased (string literals keep
+    // their case), and its switch; Applied := Saved.
+    void Snapshot();
+    // Adds FilterText to the data set's filter (switching the filter on when it was off).
+    virtual void ApplyFilter();
+    // ApplyFilter, then Applied := the filter as it now stands.
+    void ApplyAndRemember();
+    bool ChangedByUs() const;
+    // Somebody else changed the filter since this object last did.
+    bool ChangedSince() const;
+    // Puts the snapshot back and sets Restored.
+    void Restore();
+
+    db::TDataSet* DataSet = nullptr;
+    std::string SavedFilter;
+    bool SavedFiltered = false;
+    std::string AppliedFilter;
+    bool AppliedFiltered = false;
+    bool Restored = false;
+    std::string FilterText;
+};
+
+// The ticked-records condition of a check field. A filter that already names the check
+// field is left as it is.
+class TRcheckFiltrate : public TDSFiltrate {
+public:
+    // No field fails "uComFunctions.TRcheckFilter.Create: ARcheckField = nil", a field of
+    // another data set "uComFunctions.TRcheckFilter.Create: ARcheckField.DataSet <> ADataset".
+    TRcheckFiltrate(db::TDataSet* dataSet, db::TField* checkField);
+    void ApplyFilter() override;
+
+    db::TField* CheckField = nullptr;
+};
+

@@ -1,6 +1,8 @@
 // The console host: it plays the operator console for the card report plug-in. It loads
 // R_Cards.dll from its own folder, knowing nothing of the library but its three exported
 // entry points, and lists the services the library offers.
+#include "DemoDbCommand.h"
+
 #include "R_CardsApi/R_CardsApi.h"
 #include "rtl/Cp1251.h"
 #include "rtl/Files.h"
@@ -25,6 +27,7 @@ void PrintUsage(std::FILE* out) {
                  "Commands:\n"
                  "  list      load %s from this program's folder and list the services it offers\n"
                  "            (identity, caption, description and icon)\n"
+                 "  demo-db   make a demo processing database (console demo-db --help)\n"
                  "\n"
                  "Options:\n"
                  "  -h, --help  show this help (also: console <command> --help)\n",
@@ -76,6 +79,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string_view command = argv[1];
+    if (command == "demo-db") return DemoDbCommand(argc - 1, argv + 1);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
             PrintUsage(stdout);

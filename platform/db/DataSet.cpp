@@ -206,6 +206,9 @@ int TDataSet::CompareRows(TRecordStore::Row, TRecordStore::Row) const { return 0
 
 void TDataSet::Reorder() {
     const std::optional<TRecordStore::Row> current = CurrentRow();
+    // A filter sees every record, not just those read so far.
+    EnsureFilterProgram();
+    if (filtered_ && (filterProgram_ || OnFilterRecord)) FetchAllRows();
     std::vector<TRecordStore::Row> rows;
     rows.reserve(store_.LiveCount());
     for (TRecordStore::Row r = 0; r < store_.RowCount(); ++r)
@@ -220,7 +223,7 @@ void TDataSet::Reorder() {
 }
 
 void TDataSet::EnsureFilterProgram() {
-    if (!filtered_ || filterText_.empty()) {
+    if (!filtered_ || rtl::Trim(filterText_).empty()) {  // a blank filter lets every record through
         filterProgram_.reset();
         return;
     }
@@ -256,6 +259,8 @@ bool TDataSet::PassesFilter(TRecordStore::Row row) {
 void TDataSet::RebuildView() {
     const std::optional<TRecordStore::Row> current = CurrentRow();
     EnsureFilterProgram();
+    // A filter sees every record, not just those read so far.
+    if (filtered_ && (filterProgram_ || OnFilterRecord)) FetchAllRows();
     if (Narrowed()) order_.Revisit([this](TRecordStore::Row r) { return PassesFilter(r); });
     else order_.Revisit([](TRecordStore::Row) { return true; });
     PlaceCursor(current);
@@ -266,6 +271,17 @@ void TDataSet::PlaceCursor(std::optional<TRecordStore::Row> current) {
     if (pos < 0) pos = ViewCount() > 0 ? 0 : -1;
     SetCursor(pos);
     if (pos < 0) bof_ = eof_ = true;
+}
+
+void TDataSet::RowsAppended(TRecordStore::Row first) {
+    EnsureFilterProgram();
+    const bool narrowed = Narrowed();
+    const auto less = [this](TRecordStore::Row a, TRecordStore::Row b) { return CompareRows(a, b) < 0; };
+    for (TRecordStore::Row r = first; r < store_.RowCount(); ++r) {
+        if (store_.IsDeleted(r)) continue;
+        const bool visible = !narrowed || PassesFilter(r);
+        order_.Insert(HasOrder() ? order_.UpperBound(r, less) : order_.Size(), r, visible);
+    }
 }
 
 int TDataSet::PositionOf(TRecordStore::Row row) const { return order_.VisibleRankOf(row); }
@@ -305,6 +321,8 @@ int TDataSet::RecNo() const {
 void TDataSet::SetRecNo(int recNo) {
     CheckActive();
     CheckBrowseMode();
+    while (recNo > ViewCount() && FetchMore()) {
+    }
     if (recNo < 1 || recNo > ViewCount() || recNo - 1 == Cursor()) return;
     MoveTo(recNo - 1);
     bof_ = eof_ = false;
@@ -330,6 +348,7 @@ void TDataSet::MoveTo(int position) {
 void TDataSet::MoveToEnd(bool last) {
     CheckActive();
     CheckBrowseMode();
+    if (last) FetchAllRows();
     if (ViewCount() == 0) {
         bof_ = eof_ = true;
         return;
@@ -358,6 +377,8 @@ void TDataSet::Prior() {
 int TDataSet::MoveBy(int distance) {
     CheckActive();
     CheckBrowseMode();
+    while (distance > 0 && Cursor() + distance > ViewCount() - 1 && FetchMore()) {
+    }
     const int n = ViewCount();
     if (n == 0 || distance == 0) {
         if (n == 0) bof_ = eof_ = true;
@@ -869,6 +890,7 @@ bool TDataSet::Locate(std::string_view keyFields, const rtl::Variant& keyValues,
     for (TField* f : fields)
         if (f->storeCol_ < 0) Error("Field '" + f->FieldName() + "' cannot be used as a search key");
     const std::vector<rtl::Variant> values = KeyValues(keyValues, fields.size());
+    FetchAllRows();
     for (int pos = 0; pos < ViewCount(); ++pos)
         if (RowMatches(fields, values, ViewRow(pos), options)) {
             MoveTo(pos);
@@ -883,6 +905,7 @@ rtl::Variant TDataSet::Lookup(std::string_view keyFields, const rtl::Variant& ke
     const std::vector<TField*> fields = FieldList(keyFields);
     const std::vector<rtl::Variant> values = KeyValues(keyValues, fields.size());
     const std::vector<TField*> results = FieldList(resultFields);
+    FetchAllRows();
     for (int pos = 0; pos < ViewCount(); ++pos) {
         const TRecordStore::Row row = ViewRow(pos);
         if (!RowMatches(fields, values, row, 0)) continue;
@@ -898,6 +921,8 @@ rtl::Variant TDataSet::Lookup(std::string_view keyFields, const rtl::Variant& ke
 
 bool TDataSet::PeekRecord(int recNo) {
     EndPeek();
+    while (Active() && recNo > ViewCount() && FetchMore()) {
+    }
     if (!Active() || recNo < 1 || recNo > ViewCount()) return false;
     const TRecordStore::Row row = ViewRow(recNo - 1);
     // The record being inserted has no row yet; the current record is read as it is.

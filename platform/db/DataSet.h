@@ -108,7 +108,8 @@ public:
     bool Bof() const noexcept { return bof_; }
     bool Eof() const noexcept { return eof_; }
     bool IsEmpty() const noexcept { return ViewCount() == 0; }
-    // Records in the (filtered) view.
+    // Records in the (filtered) view; for a data set that reads its records in blocks,
+    // those read so far.
     int RecordCount() const;
     // 1-based position of the current record in the view; 0 when there is none.
     int RecNo() const;
@@ -220,6 +221,19 @@ protected:
     virtual void RecordStored(TRecordStore::Row) {}
     // Told before a row is deleted (its values can still be read).
     virtual void RecordDeleting(TRecordStore::Row) {}
+
+    // A data set that reads its records in blocks from a server cursor reads the next
+    // block here when the cursor moves past the last record read (Next, Last, RecNo,
+    // Locate, a grid peeking ahead, a filter being applied) and adds its rows with
+    // RowsAppended. Answers false when there was nothing more to read.
+    virtual bool FetchMore() { return false; }
+    // Adds the store's rows from `first` on to the order and, as far as they pass the
+    // filter, to the view; the cursor stays where it is.
+    void RowsAppended(TRecordStore::Row first);
+    void FetchAllRows() {
+        while (FetchMore()) {
+        }
+    }
 
     TRecordStore& Store() noexcept { return store_; }
     const TRecordStore& Store() const noexcept { return store_; }

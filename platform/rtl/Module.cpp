@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -38,6 +39,10 @@ Table& Resources() {
 
 HMODULE LoadLibrary(const std::string& nameOrPath) {
     HMODULE h = ::dlopen(nameOrPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The running program cannot be loaded a second time; its path gives its own handle.
+    std::error_code ec;
+    if (!h && !nameOrPath.empty() && std::filesystem::equivalent(nameOrPath, "/proc/self/exe", ec))
+        h = ::dlopen(nullptr, RTLD_NOW);
     if (!h) {
         const char* e = ::dlerror();
         lastError = e ? e : ("cannot load " + nameOrPath);

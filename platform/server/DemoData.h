@@ -1,0 +1,36 @@
+// The demo database: a processing database filled with made-up but realistic data —
+// clients (firms and private persons with Russian names, addresses, e-mail), cards with
+// states, bonus schemes and bonuses, card groups and subgroups with their history,
+// emitents and filials, service points with terminals, fuel and goods with monthly
+// prices, a year of servicings (2025) with amounts, discounts and bonuses, and written-off
+// bonuses. The same options always give the same database.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace server {
+
+struct TDemoOptions {
+    int Cards = 2000;
+    long long Servicings = 100000;
+    std::uint64_t Seed = 1;
+    std::string Schema = "RUV";
+};
+
+struct TDemoSummary {
+    int Clients = 0, Cards = 0, ServicePoints = 0, Groups = 0, Subgroups = 0;
+    long long Servicings = 0, WrittenBonuses = 0;
+    std::uintmax_t Bytes = 0;
+};
+
+// phase: what is being made; done of total steps of that phase.
+using TDemoProgress = std::function<void(const std::string& phase, long long done, long long total)>;
+
+// Makes the database at path, which must not exist yet. The file is built beside it
+// under a temporary name and takes its name only when complete, so a failure leaves
+// nothing behind. Raises ora::EOraError (an existing file, bad options, the engine).
+TDemoSummary MakeDemoDatabase(const std::string& path, const TDemoOptions& options, const TDemoProgress& progress = {});
+
+}  // namespace server

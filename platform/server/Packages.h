@@ -1,0 +1,25 @@
+// The server packages of the processing database, each registered on its own (used by
+// Attach).
+#pragma once
+
+#include "ora/OraSession.h"
+
+#include <string>
+
+namespace server {
+
+// Tick store: constants, INS_/DEL_ORDER_LINES_REPORT, RCHECK_ALL, GET_RCHECK_QUERYLIST.
+void RegisterTempSelectPack(ora::TOraSession& session, const std::string& schema);
+// Temporary lists: the GET_SELECT_… senders, CLEAR_OF_DATATYPE, INS_X$ARRAY.
+void RegisterReportTempPack(ora::TOraSession& session, const std::string& schema);
+// PARAM_PACK (INF_EMITENT, GET_MAIN_MES, GET_PARAM), PC_PARAM_PACK.GET_MAIN_MES, GET_USER,
+// REQUEST and MENUPACK.GET_ACTIVE_RIGHTS_REP.
+void RegisterParamPack(ora::TOraSession& session, const std::string& schema);
+// OC_57XX.LANG_PACK.SAVE_RUSSIAN_PHRASE.
+void RegisterLangPack(ora::TOraSession& session);
+
+// The session-private tables' names.
+inline constexpr const char* kTickStore = "X$ORDER_LINES_REPORT";
+inline constexpr const char* kTempList = "X$ARRAY";
+
+}  // namespace server

@@ -1,0 +1,115 @@
+// TEMP_SELECT_PACK: the tick store of the selectable queries. A tick is a row (service
+// identity, query name, ROWID_QUERY) of the session's private X$ORDER_LINES_REPORT.
+#include "server/Packages.h"
+
+#include "ora/OraError.h"
+#include "rtl/Strings.h"
+
+namespace server {
+
+namespace {
+
+using ora::TOraDataType;
+using ora::TParamType;
+
+constexpr const char* kAll = "ALL";
+constexpr const char* kNot = "NOT";
+constexpr const char* kInvert = "INVERT";
+
+std::vector<ora::TProcParamDesc> Keys() {
+    return {{"PGUID_SERVICE", TOraDataType::String, TParamType::ptInput, ""},
+            {"PNAME_QUERY", TOraDataType::String, TParamType::ptInput, ""},
+            {"PROWID_QUERY", TOraDataType::String, TParamType::ptInput, ""}};
+}
+
+void RunCached(ora::TCallContext& c, const char* sql, std::initializer_list<rtl::Variant> values) {
+    ora::IEngineStatement& st = c.Session().Cached(sql);
+    int i = 1;
+    for (const rtl::Variant& v : values) st.Bind(i++, v);
+    st.Step();
+    st.Reset();
+}
+
+void CheckKey(const ora::TCallContext& c, const char* name) {
+    if (c.ArgText(name).empty()) c.Raise(std::string("the parameter ") + name + " is empty");
+}
+
+// Marks every row the statement gives (by its ROWID_QUERY) as ticked, unticked or
+// inverted for the service and query. The statement is read into a work table first, so
+// a statement that itself reads the tick store sees it as it was.
+void RCheckAll(ora::TCallContext& c) {
+    CheckKey(c, "PGUID_SERVICE");
+    CheckKey(c, "PNAME_QUERY");
+    const std::string guid = c.ArgText("PGUID_SERVICE");
+    const std::string query = rtl::Trim(c.ArgText("PNAME_QUERY"));
+    const std::string type = rtl::UpperCase(rtl::Trim(c.ArgText("PTYPERCHECK")));
+    if (type != kAll && type != kNot && type != kInvert)
+        c.Raise("unknown type code '" + c.ArgText("PTYPERCHECK") + "' (expected " + kAll + ", " + kNot + " or " + kInvert + ")");
+    const std::string statement = c.ArgText("PSQL");
+    if (rtl::Trim(statement).empty()) c.Raise("no statement is given (PSQL is empty)");
+    const auto t = c.Session().Translate(statement, c.Procedure().FullName());
+    if (t->Kind != ora::TStatementKind::Select) c.Raise("the statement is not a query");
+    if (!t->Binds.empty()) c.Raise("the statement still has the parameter :" + t->Binds.front());
+    ora::IEngineConnection& db = c.Db();
+    db.Execute("DELETE FROM \"X$RCHECK_WORK\"");
+    try {
+        db.Execute("INSERT OR IGNORE INTO \"X$RCHECK_WORK\"(ROWID_QUERY) SELECT ROWID_QUERY FROM (" + t->Sql + ")");
+    } catch (const ora::EOraError& e) {
+        c.Raise("the statement cannot be read: " + e.EngineMessage());
+    }
+    const rtl::Variant g(guid), q(query);
+    if (type == kAll) {
+        RunCached(c, "INSERT OR IGNORE INTO \"X$ORDER_LINES_REPORT\" SELECT ?1, ?2, ROWID_QUERY FROM \"X$RCHECK_WORK\"", {g, q});
+    } else if (type == kNot) {
+        RunCached(c, "DELETE FROM \"X$ORDER_LINES_REPORT\" WHERE GUID_SERVICE = ?1 AND NAME_QUERY = ?2 AND ROWID_QUERY IN "
+                     "(SELECT ROWID_QUERY FROM \"X$RCHECK_WORK\")", {g, q});
+    } else {
+        RunCached(c, "UPDATE \"X$RCHECK_WORK\" SET HAD = EXISTS (SELECT 1 FROM \"X$ORDER_LINES_REPORT\" x WHERE "
+                     "x.GUID_SERVICE = ?1 AND x.NAME_QUERY = ?2 AND x.ROWID_QUERY = \"X$RCHECK_WORK\".ROWID_QUERY)", {g, q});
+        RunCached(c, "DELETE FROM \"X$ORDER_LINES_REPORT\" WHERE GUID_SERVICE = ?1 AND NAME_QUERY = ?2 AND ROWID_QUERY IN "
+                     "(SELECT ROWID_QUERY FROM \"X$RCHECK_WORK\" WHERE HAD = 1)", {g, q});
+        RunCached(c, "INSERT INTO \"X$ORDER_LINES_REPORT\" SELECT ?1, ?2, ROWID_QUERY FROM \"X$RCHECK_WORK\" WHERE HAD = 0",
+                  {g, q});
+    }
+    db.Execute("DELETE FROM \"X$RCHECK_WORK\"");
+}
+
+}  // namespace
+
+void RegisterTempSelectPack(ora::TOraSession& s, const std::string& schema) {
+    s.RegisterVariable(schema, "TEMP_SELECT_PACK.cnstALL", kAll);
+    s.RegisterVariable(schema, "TEMP_SELECT_PACK.cnstNOT", kNot);
+    s.RegisterVariable(schema, "TEMP_SELECT_PACK.cnstINVERT", kInvert);
+    s.RegisterProcedure({schema, "TEMP_SELECT_PACK.INS_ORDER_LINES_REPORT", Keys(), [](ora::TCallContext& c) {
+                             CheckKey(c, "PGUID_SERVICE");
+                             CheckKey(c, "PNAME_QUERY");
+                             CheckKey(c, "PROWID_QUERY");
+                             RunCached(c, "INSERT OR IGNORE INTO \"X$ORDER_LINES_REPORT\" VALUES (?1, ?2, ?3)",
+                                       {c.ArgText("PGUID_SERVICE"), rtl::Trim(c.ArgText("PNAME_QUERY")), c.ArgText("PROWID_QUERY")});
+                         }});
+    s.RegisterProcedure({schema, "TEMP_SELECT_PACK.DEL_ORDER_LINES_REPORT", Keys(), [](ora::TCallContext& c) {
+                             RunCached(c,
+                                       "DELETE FROM \"X$ORDER_LINES_REPORT\" WHERE GUID_SERVICE = ?1 AND NAME_QUERY = ?2 AND "
+                                       "ROWID_QUERY = ?3",
+                                       {c.ArgText("PGUID_SERVICE"), rtl::Trim(c.ArgText("PNAME_QUERY")), c.ArgText("PROWID_QUERY")});
+                         }});
+    s.RegisterProcedure({schema,
+                         "TEMP_SELECT_PACK.RCHECK_ALL",
+                         {{"PGUID_SERVICE", TOraDataType::String, TParamType::ptInput, ""},
+                          {"PNAME_QUERY", TOraDataType::String, TParamType::ptInput, ""},
+                          {"PSQL", TOraDataType::String, TParamType::ptInput, ""},
+                          {"PTYPERCHECK", TOraDataType::String, TParamType::ptInput, ""}},
+                         RCheckAll});
+    s.RegisterProcedure({schema,
+                         "TEMP_SELECT_PACK.GET_RCHECK_QUERYLIST",
+                         {{"RESULT", TOraDataType::Cursor, TParamType::ptResult, ""},
+                          {"PGUID_SERVICE", TOraDataType::String, TParamType::ptInput, ""}},
+                         [](ora::TCallContext& c) {
+                             c.SetCursor("RESULT", {"SELECT DISTINCT NAME_QUERY FROM \"X$ORDER_LINES_REPORT\" WHERE "
+                                                    "GUID_SERVICE = ?1 ORDER BY NAME_QUERY",
+                                                    {c.ArgText("PGUID_SERVICE")},
+                                                    {}});
+                         }});
+}
+
+}  // namespace server

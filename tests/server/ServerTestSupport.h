@@ -1,0 +1,51 @@
+// A small demo database made once for the server tests, and sessions attached to it.
+#pragma once
+
+#include "OraTestSupport.h"
+
+#include "ora/OraQuery.h"
+#include "server/DemoData.h"
+#include "server/ServerObjects.h"
+
+namespace servertest {
+
+inline const std::string& DemoFile() {
+    static oratest::TTempDir dir;
+    static const std::string path = [] {
+        const std::string p = dir / "demo.db";
+        server::TDemoOptions o;
+        o.Cards = 300;
+        o.Servicings = 3000;
+        o.Seed = 7;
+        server::MakeDemoDatabase(p, o);
+        return p;
+    }();
+    return path;
+}
+
+// A session on the demo database with the server objects attached.
+inline ora::TOraSession* Session(vcl::TComponent* owner, const std::string& user = "RUV") {
+    auto* s = vcl::Create<ora::TOraSession>(owner);
+    s->SetServer(DemoFile());
+    s->SetUsername(user);
+    s->SetSchema("RUV");
+    server::Attach(*s);
+    s->Connect();
+    return s;
+}
+
+inline ora::TOraQuery* Query(vcl::TComponent* owner, ora::TOraSession* s, const std::string& name, const std::string& text) {
+    auto* q = vcl::Create<ora::TOraQuery>(owner);
+    q->SetName(name);
+    q->SetSession(s);
+    q->SetSQLText(text);
+    return q;
+}
+
+inline long long Count(ora::TOraSession* s, const std::string& sql) {
+    auto st = s->Connection().Prepare(sql);
+    st->Step();
+    return st->ColumnInt(0);
+}
+
+}  // namespace servertest
