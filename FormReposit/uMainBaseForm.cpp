@@ -8,6 +8,7 @@
 #include "rtl/Module.h"
 #include "rtl/Strings.h"
 #include "vcl/Icons.h"
+#include "vcl/UserInterface.h"
 #include "vcl/WinApi.h"
 
 #include <cstring>
