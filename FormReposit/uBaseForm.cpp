@@ -645,9 +645,11 @@ void TBaseForm::SettDBGrid(db::TDBGrid* grid) {
         if (!gi->GetOnDrawCell()) gi->SetOnDrawCell(TDBGridDrawCellEvent(this, &TBaseForm::DrawCheckCell));
     }
     db::TDataSet* ds = grid->DataSet();
-    if (ds && ds->FindField(FRCheckFld)) {
+    // A query whose fields are made when it opens gets the handlers too: they look for
+    // the check-mark column when they run.
+    if (ds && (ds->FindField(FRCheckFld) || ds->FieldCount() == 0)) {
         db::TField* check = ds->FindField(FRCheckFld);
-        if (check->DisplayLabel() == TranslateAplText(rstrIntoReport)) check->SetDisplayWidth(7);
+        if (check && check->DisplayLabel() == TranslateAplText(rstrIntoReport)) check->SetDisplayWidth(7);
         if (!grid->OnKeyPress) grid->OnKeyPress = vcl::TKeyPressEvent(this, &TBaseForm::GridKeyPressEvent);
         if (gi && !gi->GetOnCellClick()) gi->SetOnCellClick(TDBGridCellClickEvent(this, &TBaseForm::GridCellClick));
     }
