@@ -2,6 +2,7 @@
 #include "ComUnits/uComFormGFG.h"
 
 #include "TempFolder.h"
+#include "rtl/Exceptions.h"
 #include "rtl/IniFile.h"
 #include "vcl/ScriptedUI.h"
 
