@@ -83,12 +83,17 @@ void TLibDialog::Construct() {
     SetPosition(vcl::TPosition::poScreenCenter);
 }
 
-vcl::TComboBox* TLibDialog::AddCombo(const std::string& name, const std::string& label,
-                                     const std::vector<std::string>& items) {
+vcl::TLabel* TLibDialog::AddLabel(const std::string& caption) {
     auto* l = new vcl::TLabel(this);
     l->SetParent(this);
-    l->SetCaption(label);
+    l->SetCaption(caption);
     l->SetBounds(8, top_, 120, 17);
+    return l;
+}
+
+vcl::TComboBox* TLibDialog::AddCombo(const std::string& name, const std::string& label,
+                                     const std::vector<std::string>& items) {
+    vcl::TLabel* l = AddLabel(label);
     auto* c = new vcl::TComboBox(this);
     c->SetName(name);
     c->SetParent(this);
@@ -111,10 +116,7 @@ vcl::TCheckBox* TLibDialog::AddCheck(const std::string& name, const std::string&
 }
 
 vcl::TEdit* TLibDialog::AddEdit(const std::string& name, const std::string& label) {
-    auto* l = new vcl::TLabel(this);
-    l->SetParent(this);
-    l->SetCaption(label);
-    l->SetBounds(8, top_, 120, 17);
+    vcl::TLabel* l = AddLabel(label);
     auto* e = new vcl::TEdit(this);
     e->SetName(name);
     e->SetParent(this);

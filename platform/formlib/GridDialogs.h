@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace vcl {
+class TLabel;
 class TComboBox;
 class TCheckBox;
 class TEdit;
@@ -30,6 +31,8 @@ public:
     void Construct() override;
 
 protected:
+    // A label at the left of the next row.
+    vcl::TLabel* AddLabel(const std::string& caption);
     vcl::TComboBox* AddCombo(const std::string& name, const std::string& label, const std::vector<std::string>& items);
     vcl::TCheckBox* AddCheck(const std::string& name, const std::string& caption);
     vcl::TEdit* AddEdit(const std::string& name, const std::string& label);
