@@ -343,13 +343,15 @@ void TBaseForm::BeforeDestruction() {
             ShowKindMessage(e.what(), 1);
         }
     }
-    TComBaseForm::BeforeDestruction();
+    // The filter indicators and grid objects give the grids and data sets their handlers
+    // back while both still exist.
     GridSettingsList.clear();
     GridIntList.reset();
     ChkStateList.reset();
     ScrollList.reset();
     QueryEntry = nullptr;
     AccessList.reset();
+    TComBaseForm::BeforeDestruction();
 }
 
 void TBaseForm::CloseSave() {

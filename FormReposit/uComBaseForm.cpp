@@ -40,7 +40,7 @@ yma::TYMADefSources* TComBaseForm::TextSources() {
                 if (op == vcl::TOperation::opRemove && c == sources) sources = nullptr;
             }
         };
-        auto* watch = new TWatch(nullptr);
+        auto* watch = new TWatch(vcl::Application());
         watch->FreeNotification(sources);
     }
     return sources;
