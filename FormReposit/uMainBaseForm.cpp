@@ -22,6 +22,7 @@ constexpr const char* kMinVersion = "4.0.1.0";
 struct TLinkState {
     TConsoleInfo Info{};
     ConsoleSession Session{};
+    std::string SchemaText;  // the copy Session.Schema points to
     bool Connected = false;
     TApplicationMessaging* Current = nullptr;  // the handshake under way
 };
@@ -93,6 +94,7 @@ bool ConsoleConnected() { return Link().Connected; }
 void ResetConsoleLink() {
     Link().Info = TConsoleInfo{};
     Link().Session = ConsoleSession{};
+    Link().SchemaText.clear();
     Link().Connected = false;
 }
 
@@ -166,6 +168,9 @@ vcl::LRESULT TApplicationMessaging::OnSession(vcl::WPARAM wParam, vcl::LPARAM lP
     const auto* rec = reinterpret_cast<const ConsoleSession*>(lParam);
     if (!rec) return kRefused;
     Link().Session = *rec;
+    // The schema's text is copied: the console's record may not outlive its message.
+    Link().SchemaText = rec->Schema ? std::string(rec->Schema) : std::string();
+    if (rec->Schema) Link().Session.Schema = Link().SchemaText.c_str();
     return rec->Schema && rec->Session ? kAccepted : kRefused;
 }
 

@@ -33,8 +33,9 @@ void TConsoleMainForm::WndProc(vcl::TMessage& message) {
     Put(info.VerInfo.InternalName, "console");
     Put(info.VerInfo.ProductVersion, ProductVersion);
     Put(info.VerInfo.ProductName, "Operator console");
-    const std::string schema = rtl::Utf8ToCp1251(Schema);
-    ConsoleSession session{schema.c_str(), Session};
+    // The window keeps the schema's address: the text lives as long as this window.
+    schemaText_ = rtl::Utf8ToCp1251(Schema);
+    ConsoleSession session{schemaText_.c_str(), Session};
     const auto me = reinterpret_cast<vcl::WPARAM>(Handle());
     const auto a = static_cast<std::uint32_t>(
         vcl::SendMessage(asking, WM_SRV_CONSOLEINFO, me, reinterpret_cast<vcl::LPARAM>(&info)));

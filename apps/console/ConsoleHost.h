@@ -30,6 +30,9 @@ public:
 
 protected:
     void WndProc(vcl::TMessage& message) override;
+
+private:
+    std::string schemaText_;  // what the session record's schema points to
 };
 
 // The host object handed to InitServiceForm: it records the services that closed and

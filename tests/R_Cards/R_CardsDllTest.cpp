@@ -223,7 +223,7 @@ TEST_F(ConsoleLink, AStandardConsoleGetsTheWindowAndASecondWindowDoesNotAskAgain
     EXPECT_EQ(main->Requests, 1);
     EXPECT_EQ(first->ClassName(), std::string("TMainBaseForm"));
     vcl::TCustomForm* second = Open();
-    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, nullptr) << (ui.Boxes().empty() ? "" : ui.LastBox().Text);
     EXPECT_EQ(main->Requests, 1) << "the second window reuses what the first handshake learned";
 
     // The operator closes the first window with its close button: it is freed, and the
