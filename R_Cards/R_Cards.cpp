@@ -4,6 +4,7 @@
 // terminated and owned by the library for as long as it stays loaded.
 #include "R_CardsApi/R_CardsApi.h"
 #include "R_Cards/uServiceTable.h"
+#include "R_Cards/uServiceWindow.h"
 
 #include "ComUnits/uComFunctions.h"
 
@@ -129,12 +130,13 @@ void GetServiceAttribute(ServiceAttributes* attributes, const char* identity) {
     }, false);
 }
 
-void* InitServiceForm(const char* identity, const char* /*accessMode*/, void* /*host*/) {
+void* InitServiceForm(const char* identity, const char* accessMode, void* host) {
     return Guarded("InitServiceForm", [&]() -> void* {
         const int index = LookUp(identity);
         if (index < 0) return nullptr;
-        throw rtl::Exception(std::string("the window of the service \"") + ServiceRow(index).Caption +
-                             "\" cannot be opened yet");
+        const std::string mode = accessMode ? rtl::Cp1251ToUtf8(accessMode) : std::string();
+        vcl::TCustomForm* form = MakeServiceWindow(index, mode, static_cast<TServiceHost*>(host));
+        return form;
     }, static_cast<void*>(nullptr));
 }
 

@@ -1,5 +1,9 @@
 #include "formlib/ComFormLibs.h"
 
+#include "formlib/ComFormLibsProcs.h"
+#include "formlib/GridDialogs.h"
+#include "formlib/GridReport.h"
+#include "formlib/GridSelect.h"
 #include "formlib/MailSender.h"
 #include "res/Ucomlanguages.h"
 #include "rtl/Exceptions.h"
@@ -8,6 +12,7 @@
 #include "vcl/WinTypes.h"
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -132,3 +137,58 @@ bool _DlgSendingFilesByEMail_A(const char* folder, unsigned char mode, const TSM
 }
 
 }  // extern "C"
+
+// The grid procedures, found by name.
+#define CR_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+std::string Str(const char* s) { return s ? std::string(s) : std::string(); }
+}  // namespace
+
+CR_EXPORT bool _SortDBGridB(db::TDataSet* dataSet, const char* caption, TLibError* error) {
+    return Guarded(error, [&] { formlib::SortDataSet(dataSet, Str(caption)); });
+}
+
+CR_EXPORT bool _FindByDBGridExB(db::TDataSet* dataSet, const char* caption, int* fieldIndex, TLibError* error) {
+    return Guarded(error, [&] {
+        int index = fieldIndex ? *fieldIndex : 0;
+        formlib::FindInDataSet(dataSet, Str(caption), index);
+        if (fieldIndex) *fieldIndex = index;
+    });
+}
+
+CR_EXPORT bool _FilterByDBGridD(unsigned char* state, IDBGrid* grid, const char* caption, TLibError* error) {
+    return Guarded(error, [&] {
+        unsigned char s = state ? *state : 2;
+        formlib::FilterGridDataSet(s, grid, Str(caption));
+        if (state) *state = s;
+    });
+}
+
+CR_EXPORT bool GridReport(db::TDataSet* master, db::TDataSet* detail, const char* masterHint, const char* detailHint,
+                          const char* title, TLibError* error) {
+    return Guarded(error,
+                   [&] { formlib::PrintGridReport(master, detail, Str(masterHint), Str(detailHint), Str(title)); });
+}
+
+CR_EXPORT bool RunSelectGrid(IDBGrid* grid, unsigned char mode, const char* fieldName, unsigned char flag,
+                             TLibError* error) {
+    return Guarded(error, [&] { formlib::SelectGrid(grid, mode, Str(fieldName), flag != 0); });
+}
+
+CR_EXPORT bool RunMySelect(db::TDataSet* dataSet, unsigned char mode, const TDataSetWorkEvent* run,
+                           const TDataSetWorkEvent* after, const char* fieldName, unsigned char /*flag*/,
+                           TLibError* error) {
+    return Guarded(error, [&] {
+        formlib::MySelect(dataSet, mode, run ? *run : TDataSetWorkEvent(), after ? *after : TDataSetWorkEvent(),
+                          Str(fieldName));
+    });
+}
+
+// The exports keep the shapes the plug-in calls them by.
+static_assert(std::is_same_v<decltype(&_SortDBGridB), T_SortDBGridB>);
+static_assert(std::is_same_v<decltype(&_FindByDBGridExB), T_FindByDBGridExB>);
+static_assert(std::is_same_v<decltype(&_FilterByDBGridD), T_FilterByDBGridD>);
+static_assert(std::is_same_v<decltype(&GridReport), T_GridReport>);
+static_assert(std::is_same_v<decltype(&RunSelectGrid), T_RunSelectGrid>);
+static_assert(std::is_same_v<decltype(&RunMySelect), T_RunMySelect>);

@@ -90,7 +90,15 @@ std::string TOraQuery::FinalSQL() const {
             cond += (i ? " AND " : "") + detail[i] + " = :" + master[i];
         text = AddWhere(text, cond);
     }
+    if (!rtl::Trim(filterSQL_).empty()) text = AddWhere(text, "(" + filterSQL_ + ")");
     return text;
+}
+
+void TOraQuery::SetFilterSQL(const std::string& condition) {
+    if (condition == filterSQL_) return;
+    Close();
+    UnPrepare();
+    filterSQL_ = condition;
 }
 
 TStatementKind TOraQuery::SQLType() const { return StatementKindOf(FinalSQL()); }

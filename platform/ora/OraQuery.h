@@ -72,6 +72,10 @@ public:
     // for an empty list).
     std::string GetOrderBy() const;
     void SetOrderBy(const std::string& fields);
+    // The server-side filter: a condition added to the statement's WHERE clause (empty:
+    // none). Changing it closes and unprepares the query; it applies at the next open.
+    const std::string& FilterSQL() const noexcept { return filterSQL_; }
+    void SetFilterSQL(const std::string& condition);
 
 protected:
     ~TOraQuery() override;
@@ -110,6 +114,7 @@ private:
     bool localUpdate_ = false;
     TMasterLink masterLink_;
     std::string masterFields_, detailFields_;
+    std::string filterSQL_;
     std::vector<rtl::Variant> lastMasterValues_;
 };
 

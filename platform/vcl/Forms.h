@@ -44,7 +44,8 @@ public:
     int ShowModal();
     // Asks OnCloseQuery, then OnClose decides: hide, free (Release), minimise or stay.
     void Close();
-    bool CloseQuery();
+    // OnCloseQuery; a form may refuse to close before asking it.
+    virtual bool CloseQuery();
     // Frees the form once the application processes its messages.
     void Release();
     bool Modal() const noexcept { return modal_; }

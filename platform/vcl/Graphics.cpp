@@ -51,6 +51,15 @@ void TCanvas::FillRect(const TRect& r) {
     Record(op);
 }
 
+void TCanvas::DrawCheckBox(const TRect& r, bool checked, bool inactive) {
+    TCanvasOp op;
+    op.Kind = TCanvasOp::CheckBox;
+    op.Rect = r;
+    op.Checked = checked;
+    op.Inactive = inactive;
+    Record(op);
+}
+
 void TCanvas::FrameRect(const TRect& r) {
     TCanvasOp op;
     op.Kind = TCanvasOp::FrameRect;

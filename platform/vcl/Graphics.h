@@ -85,7 +85,7 @@ struct TPen {
 
 // One drawing operation as the canvas received it.
 struct TCanvasOp {
-    enum Kind { FillRect, FrameRect, TextOut, TextRect, Draw } Kind = FillRect;
+    enum Kind { FillRect, FrameRect, TextOut, TextRect, Draw, CheckBox } Kind = FillRect;
     TRect Rect;
     int X = 0, Y = 0;
     std::string Text;
@@ -93,6 +93,7 @@ struct TCanvasOp {
     TColor FontColor = clWindowText;
     unsigned FontStyle = 0;
     int Image = -1;  // Draw: the image index
+    bool Checked = false, Inactive = false;  // CheckBox: ticked; greyed
 };
 
 // A canvas that draws nothing and records every operation, with the brush and font in
@@ -110,6 +111,9 @@ public:
     void TextRect(const TRect& r, int x, int y, const std::string& text);
     // Draws image `index` of an image list at the point.
     void Draw(int x, int y, int index);
+    // Draws the platform's check-box frame control in the rectangle, ticked or not,
+    // greyed when inactive.
+    void DrawCheckBox(const TRect& r, bool checked, bool inactive);
     // Width of a text in the canvas font: a fixed advance per character, enough for
     // column sizing without a real font.
     int TextWidth(const std::string& text) const;

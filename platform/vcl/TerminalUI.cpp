@@ -38,8 +38,11 @@ std::vector<Choice> ChoicesOf(UINT buttons) {
 
 }  // namespace
 
-TTerminalUI::TTerminalUI(std::FILE* out, std::FILE* in)
-    : out_(out), in_(in), interactive_(in && ::isatty(::fileno(in)) && out && ::isatty(::fileno(out))) {}
+TTerminalUI::TTerminalUI(std::FILE* out, std::FILE* in, int interactive)
+    : out_(out),
+      in_(in),
+      interactive_(interactive >= 0 ? (interactive == 1 && in && out)
+                                    : (in && ::isatty(::fileno(in)) && out && ::isatty(::fileno(out)))) {}
 
 int TTerminalUI::MessageBox(const TMessageBoxInfo& box) {
     const char* word = IconWord(box.Icon());

@@ -2,6 +2,8 @@
 // reached only through its three exported entry points.
 #include "res/Ucomresources.h"
 #include "R_CardsApi/R_CardsApi.h"
+#include "ConsoleHost.h"
+#include "ServerTestSupport.h"
 #include "rtl/Cp1251.h"
 #include "rtl/Files.h"
 #include "rtl/Format.h"
@@ -180,3 +182,100 @@ TEST_F(R_CardsDll, OnlyTheEntryPointsAreExported) {
 }
 
 }  // namespace
+
+// ---- the console link, through real window messages between this program (the
+// console, with its main window and host object) and the plug-in's window. What the
+// handshake learns is kept for the life of the process, so each of these tests needs a
+// process of its own (as CTest runs them).
+
+namespace {
+
+class ConsoleLink : public R_CardsDll {
+protected:
+    std::unique_ptr<vcl::TComponent, rtl::TObjectFree> owner{new vcl::TComponent(nullptr)};
+    TConsoleMainForm* main = nullptr;
+    TConsoleHost host;
+
+    void StartConsole(const std::string& version, bool isConsole = true) {
+        ora::TOraSession* session = OpenConsoleSession(owner.get(), servertest::DemoFile(), "");
+        main = vcl::Create<TConsoleMainForm>(owner.get());
+        main->FileVersion = version;
+        main->IsConsole = isConsole;
+        main->Session = session;
+        main->Schema = session->Schema();
+        vcl::Application()->SetMainForm(main);
+    }
+    void TearDown() override {
+        vcl::Application()->ProcessMessages();
+        vcl::Application()->SetMainForm(nullptr);
+    }
+    vcl::TCustomForm* Open() {
+        return static_cast<vcl::TCustomForm*>(plugin->initServiceForm(kIdentity, "", host.Host()));
+    }
+};
+
+}  // namespace
+
+TEST_F(ConsoleLink, AStandardConsoleGetsTheWindowAndASecondWindowDoesNotAskAgain) {
+    StartConsole("4.0.1.0");
+    vcl::TCustomForm* first = Open();
+    ASSERT_NE(first, nullptr) << (ui.Boxes().empty() ? "" : ui.LastBox().Text);
+    EXPECT_EQ(main->Requests, 1);
+    EXPECT_EQ(first->ClassName(), std::string("TMainBaseForm"));
+    vcl::TCustomForm* second = Open();
+    ASSERT_NE(second, nullptr) << (ui.Boxes().empty() ? "" : ui.LastBox().Text);
+    EXPECT_EQ(main->Requests, 1) << "the second window reuses what the first handshake learned";
+
+    // The operator closes the first window with its close button: it is freed, and the
+    // console hears that the service closed.
+    first->Show();
+    auto* ok = dynamic_cast<vcl::TControl*>(first->FindComponent("OkBtn"));
+    ASSERT_NE(ok, nullptr);
+    ok->UserClick();
+    vcl::Application()->ProcessMessages();
+    ASSERT_EQ(host.Closed.size(), 1u);
+    EXPECT_EQ(host.Closed[0], kIdentity);
+    EXPECT_TRUE(ui.Boxes().empty());
+    rtl::TObject::Free(second);
+    EXPECT_EQ(host.Closed.size(), 2u);
+}
+
+TEST_F(ConsoleLink, ANewerConsoleComparedNumberByNumberPasses) {
+    StartConsole("10.0.0.0");
+    vcl::TCustomForm* form = Open();
+    ASSERT_NE(form, nullptr) << (ui.Boxes().empty() ? "" : ui.LastBox().Text);
+    rtl::TObject::Free(form);
+}
+
+TEST_F(ConsoleLink, AnOldConsoleIsRefusedWithTheVersionErrorAndNoWindow) {
+    StartConsole("4.0.0.9");
+    EXPECT_EQ(Open(), nullptr);
+    ASSERT_EQ(ui.Boxes().size(), 1u);
+    const std::string& text = ui.LastBox().Text;
+    EXPECT_NE(text.find("TMainBaseForm.CheckConsole: Консоль: Проверка версии\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("версия файла 4.0.0.9;"), std::string::npos) << text;
+    EXPECT_NE(text.find("4.0.1.0"), std::string::npos) << text;
+    EXPECT_TRUE(host.Closed.empty()) << "no window was made, so none closed";
+    // The console stays as it answered: a second try is refused without asking again.
+    EXPECT_EQ(Open(), nullptr);
+    EXPECT_EQ(main->Requests, 1);
+}
+
+TEST_F(ConsoleLink, AProgramThatIsNotTheStandardConsoleIsRefused) {
+    StartConsole("4.0.1.0", false);
+    EXPECT_EQ(Open(), nullptr);
+    ASSERT_EQ(ui.Boxes().size(), 1u);
+    EXPECT_NE(ui.LastBox().Text.find("запускается только из стандартной консоли"), std::string::npos)
+        << ui.LastBox().Text;
+}
+
+TEST_F(ConsoleLink, AHostThatCannotCloseTheServiceIsReportedAsAnUnknownError) {
+    StartConsole("4.0.1.0");
+    host.Status = 2;
+    vcl::TCustomForm* form = Open();
+    ASSERT_NE(form, nullptr);
+    rtl::TObject::Free(form);
+    ASSERT_EQ(ui.Boxes().size(), 1u);
+    EXPECT_EQ(ui.LastBox().Caption, "TMainBaseForm.Destroy");
+    EXPECT_NE(ui.LastBox().Text.find("Неизвестная ошибка"), std::string::npos) << ui.LastBox().Text;
+}

@@ -1,0 +1,80 @@
+// The terminal playing a modal window: the operator's lines come from a stream.
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/TerminalUI.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+struct TDialog {
+    std::unique_ptr<vcl::TForm, rtl::TObjectFree> form{vcl::Create<vcl::TForm>(nullptr)};
+    vcl::TEdit* edit = new vcl::TEdit(form.get());
+    vcl::TComboBox* combo = new vcl::TComboBox(form.get());
+    vcl::TCheckBox* check = new vcl::TCheckBox(form.get());
+    vcl::TButton* ok = new vcl::TButton(form.get());
+    vcl::TButton* cancel = new vcl::TButton(form.get());
+    TDialog() {
+        form->SetCaption("Поиск");
+        for (vcl::TControl* c : std::initializer_list<vcl::TControl*>{edit, combo, check, ok, cancel}) c->SetParent(form.get());
+        combo->SetStyle(vcl::TComboBoxStyle::csDropDownList);
+        combo->Items()->Add("NAME");
+        combo->Items()->Add("CLIENT_ID");
+        check->SetCaption("По началу значения");
+        ok->SetCaption("OK");
+        ok->SetModalResult(vcl::mrOk);
+        cancel->SetCaption("Отмена");
+        cancel->SetModalResult(vcl::mrCancel);
+        cancel->SetCancel(true);
+    }
+};
+
+// Runs the dialog with the lines as the operator's input; answers the modal result and
+// what was written.
+int Play(TDialog& d, const std::string& input, bool interactive, std::string& shown) {
+    std::FILE* in = std::tmpfile();
+    std::FILE* out = std::tmpfile();
+    std::fputs(input.c_str(), in);
+    std::rewind(in);
+    vcl::TTerminalUI terminal(out, in, interactive ? 1 : 0);
+    vcl::TUserInterface* previous = vcl::SetUserInterface(&terminal);
+    const int result = d.form->ShowModal();
+    vcl::SetUserInterface(previous);
+    std::rewind(out);
+    char buf[4096];
+    shown.assign(buf, std::fread(buf, 1, sizeof buf, out));
+    std::fclose(in);
+    std::fclose(out);
+    return result;
+}
+
+TEST(TerminalModal, TheOperatorEditsChoosesTicksAndPressesOk) {
+    TDialog d;
+    std::string shown;
+    // 1 the edit, 2 the list, 3 the check box, 4 OK.
+    EXPECT_EQ(Play(d, "1\n7826\n2\n2\n3\n4\n", true, shown), vcl::mrOk);
+    EXPECT_EQ(d.edit->Text(), "7826");
+    EXPECT_EQ(d.combo->ItemIndex(), 1);
+    EXPECT_TRUE(d.check->Checked());
+    EXPECT_NE(shown.find("== Поиск =="), std::string::npos) << shown;
+    EXPECT_NE(shown.find("[ ] По началу значения"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("2) CLIENT_ID"), std::string::npos) << shown;
+}
+
+TEST(TerminalModal, AWrongNumberIsAskedAgainAndTheEndOfInputCancels) {
+    TDialog d;
+    std::string shown;
+    EXPECT_EQ(Play(d, "9\n", true, shown), vcl::mrCancel);
+    EXPECT_NE(shown.find("choose 1 to 5"), std::string::npos) << shown;
+}
+
+TEST(TerminalModal, WithoutATerminalTheWindowIsCancelledAtOnce) {
+    TDialog d;
+    std::string shown;
+    EXPECT_EQ(Play(d, "4\n", false, shown), vcl::mrCancel);
+    EXPECT_NE(shown.find("<Отмена> (no terminal)"), std::string::npos) << shown;
+}
+
+}  // namespace
