@@ -1,0 +1,63 @@
+// TEXLBaseRuvRep_OthersCards: the base of the card reports other than the card register.
+// A concrete report defines the fields of DS, fills DS from its stored procedure in
+// FillData, and lays DS out on its sheet of the card report template.
+#pragma once
+
+#include "R_Cards/uEXLBaseRuvRep_Card.h"
+
+#include "rtl/Variant.h"
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace db {
+class TClientDataSet;
+class TDataSet;
+class TField;
+}  // namespace db
+
+class TEXLBaseRuvRep_OthersCards : public TEXLBaseTXComReport_Ruv {
+    RTL_DECLARE_CLASS(TEXLBaseRuvRep_OthersCards)
+public:
+    using TEXLBaseTXComReport_Ruv::TEXLBaseTXComReport_Ruv;
+
+    // The inherited initialisation, the template workbook and a second "DateCaption".
+    void AfterCreate() override;
+    // The inherited hook, then SetQueryParams.
+    void PrepareQuery(TDBItem* item) override;
+    // The inherited hook, then FillData.
+    void ProcessQuery(TDBItem* item) override;
+    // The inherited Execute, DS made afresh (empty), then one counting pass.
+    void Execute() override;
+
+    // ---- overridable steps
+    // The period into the main query's parameters.
+    virtual void SetQueryParams();
+    // Reads the opened main query into DS.
+    virtual void FillData() {}
+    virtual void RunData() { RunCount(); }
+
+    // The card window that owns the module; fails an assertion for any other owner.
+    vcl::TComponent* GetMainForm() const;
+    // An option the report reads from a control of the card window: the check box's
+    // state, the number edit's value. A run without the window (no card window owns the
+    // module) finds the control's state in Params under the control's name; the default
+    // stands when it is not there. A card window without the control fails naming it.
+    bool WindowChecked(const std::string& control) const;
+    double WindowNumber(const std::string& control, double defaultValue) const;
+
+    db::TClientDataSet* DS = nullptr;
+
+protected:
+    ~TEXLBaseRuvRep_OthersCards() override;
+    void CreateFormComponents() override;
+};
+
+// The named columns of an open cursor, looked up once; each must exist.
+std::vector<db::TField*> CursorFields(db::TDataSet* cursor, std::initializer_list<const char*> names);
+// A column's value as the report's data set takes it: a null number reads 0, a null
+// text "", a null date the zero date.
+rtl::Variant NumberOf(const db::TField* field);
+rtl::Variant TextOf(const db::TField* field);
+rtl::Variant DateOf(const db::TField* field);
