@@ -365,6 +365,17 @@ void TSheet::SetColumnHidden(int col, bool hidden) {
 }
 
 void TSheet::ShiftAll(const TShift& shift) {
+    // Frozen panes grow with rows (columns) inserted inside them and shrink with those
+    // deleted there; print titles move as a merge of their rows does.
+    int& frozen = shift.Rows ? view_.FrozenRows : view_.FrozenCols;
+    if (shift.Count > 0) {
+        if (shift.At <= frozen) frozen += shift.Count;
+    } else if (frozen > 0) {
+        const int deleted = std::max(0, std::min(frozen, shift.At - shift.Count - 1) - shift.At + 1);
+        frozen -= deleted;
+    }
+    if (shift.Rows && page_.PrintTitleFirst > 0 && !ShiftMergeSpan(page_.PrintTitleFirst, page_.PrintTitleLast, shift))
+        page_.PrintTitleFirst = page_.PrintTitleLast = 0;
     std::vector<TRange> kept;
     for (TRange m : merges_) {
         bool alive = shift.Rows ? ShiftMergeSpan(m.Row1, m.Row2, shift) : ShiftMergeSpan(m.Col1, m.Col2, shift);
