@@ -4,8 +4,14 @@
 #include "db/ClientDataSet.h"
 #include "db/Fields.h"
 #include "rtl/Exceptions.h"
+#include "rtl/Strings.h"
 #include "vcl/StdCtrls.h"
+#include "xl/EXLRangeFunctions.h"
 #include "ymacomp/NumberEdit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 RTL_DEFINE_CLASS(TEXLBaseRuvRep_OthersCards, TEXLBaseTXComReport_Ruv)
 
@@ -25,6 +31,31 @@ void TEXLBaseRuvRep_OthersCards::AfterCreate() {
     TEXLBaseTXComReport_Ruv::AfterCreate();
     SetTemplateFileName(kCardReportTemplate);
     EXLReport->Dictionary().AddField("DateCaption");
+    SavedSetCellValue = EXLReport->OnSetCellValue;
+    EXLReport->OnSetCellValue = xl::TEXLSetCellValueEvent(this, &TEXLBaseRuvRep_OthersCards::CardNumberAsText);
+}
+
+void TEXLBaseRuvRep_OthersCards::CardNumberAsText(rtl::TObject* sender, const xl::TEXLCellInfo& cell, rtl::Variant& value) {
+    if (SavedSetCellValue) SavedSetCellValue(sender, cell, value);
+    if (!value.IsNumeric()) return;
+    const xl::TSheet* tpl = EXLReport->TemplateSheet();
+    if (!tpl) return;
+    if (tpl != cardCellsOf_) {
+        // The template's card number cells, found once per build.
+        cardCells_.clear();
+        for (int r = 1; r <= tpl->RowCapacity(); ++r)
+            for (const xl::TCell& c : tpl->RowAt(r)->Cells)
+                if (c.Kind == xl::TCellKind::Text && rtl::SameText(tpl->Text(r, c.Col), "[GRAPH_NUM]"))
+                    cardCells_.push_back(static_cast<std::uint64_t>(r) << 16 | c.Col);
+        cardCellsOf_ = tpl;
+    }
+    const std::uint64_t key = static_cast<std::uint64_t>(cell.TemplateRow) << 16 | static_cast<std::uint64_t>(cell.TemplateCol);
+    if (!std::binary_search(cardCells_.begin(), cardCells_.end(), key)) return;
+    const double number = value.AsDouble();
+    if (std::floor(number) != number || std::fabs(number) >= 1e18) return;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", number);
+    value = std::string(text);
 }
 
 void TEXLBaseRuvRep_OthersCards::PrepareQuery(TDBItem* item) {
@@ -73,11 +104,18 @@ double TEXLBaseRuvRep_OthersCards::WindowNumber(const std::string& control, doub
     return p->GetValue().AsDouble();
 }
 
-std::vector<db::TField*> CursorFields(db::TDataSet* cursor, std::initializer_list<const char*> names) {
-    std::vector<db::TField*> fields;
-    fields.reserve(names.size());
-    for (const char* name : names) fields.push_back(cursor->FieldByName(name));
-    return fields;
+void TEXLBaseRuvRep_OthersCards::ClearTemplateCell(const std::string& cell) {
+    if (xl::TSheet* sheet = EXLReport ? EXLReport->TemplateSheet() : nullptr)
+        sheet->ClearValue(xl::EXLReportGetRangeRow(cell), xl::EXLReportGetRangeColumn(cell));
+}
+
+db::TField* DeclareField(db::TDataSet* dataSet, db::TFieldType type, const std::string& name, int size, bool required) {
+    db::TField* f = db::CreateFieldOfType(type, dataSet->Owner());
+    f->SetFieldName(name);
+    if (size > 0) f->SetSize(size);
+    f->SetRequired(required);
+    f->SetDataSet(dataSet);
+    return f;
 }
 
 rtl::Variant NumberOf(const db::TField* field) { return field->GetAsFloat(); }

@@ -5,9 +5,11 @@
 
 #include "R_Cards/uEXLBaseRuvRep_Card.h"
 
+#include "db/DB.h"
+
 #include "rtl/Variant.h"
 
-#include <initializer_list>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -47,15 +49,29 @@ public:
     bool WindowChecked(const std::string& control) const;
     double WindowNumber(const std::string& control, double defaultValue) const;
 
+    // Clears the value of a cell of the template sheet ("K14"), before the build.
+    void ClearTemplateCell(const std::string& cell);
+
     db::TClientDataSet* DS = nullptr;
 
 protected:
     ~TEXLBaseRuvRep_OthersCards() override;
     void CreateFormComponents() override;
+
+private:
+    // Card numbers reach the sheet as text with every digit: a spreadsheet program keeps
+    // only fifteen significant digits of a number, and card numbers have sixteen. A cell
+    // is a card number when its template cell is exactly "[GRAPH_NUM]".
+    void CardNumberAsText(rtl::TObject* sender, const xl::TEXLCellInfo& cell, rtl::Variant& value);
+    xl::TEXLSetCellValueEvent SavedSetCellValue;
+    const xl::TSheet* cardCellsOf_ = nullptr;
+    std::vector<std::uint64_t> cardCells_;  // (template row << 16 | column), sorted
 };
 
-// The named columns of an open cursor, looked up once; each must exist.
-std::vector<db::TField*> CursorFields(db::TDataSet* cursor, std::initializer_list<const char*> names);
+// Declares a field of a report's data set as the module's form does: the field belongs
+// to the module and stays, with its properties, through every re-creation of the data set.
+db::TField* DeclareField(db::TDataSet* dataSet, db::TFieldType type, const std::string& name, int size = 0, bool required = false);
+
 // A column's value as the report's data set takes it: a null number reads 0, a null
 // text "", a null date the zero date.
 rtl::Variant NumberOf(const db::TField* field);

@@ -1,5 +1,6 @@
 #include "RUV_FormReposit/uEXLBaseTXComReport_Ruv.h"
 
+#include "ComUnits/uParams.h"
 #include "ora/OraStoredProc.h"
 #include "res/Ucomrepresources.h"
 #include "rtl/Strings.h"
@@ -7,6 +8,10 @@
 #include <vector>
 
 RTL_DEFINE_CLASS(TEXLBaseTXComReport_Ruv, TEXLBaseVostelReport)
+
+namespace {
+constexpr const char* kUnit = "VURovavu/RUV_FormReposit/uEXLBaseTXComReport_Ruv";
+}
 
 TEXLBaseTXComReport_Ruv::~TEXLBaseTXComReport_Ruv() = default;
 
@@ -31,6 +36,11 @@ void TEXLBaseTXComReport_Ruv::AfterCreate() {
 }
 
 const rtl::TMetaClass& TEXLBaseTXComReport_Ruv::MainQueryClass() const { return ora::TOraStoredProc::StaticClass(); }
+
+TMyParam& TEXLBaseTXComReport_Ruv::ReportParam(const std::string& name) const {
+    rtl::Assert(Params != nullptr, "TEXLBaseTXComReport_Ruv.ReportParam: Params = nil", kUnit, __LINE__);
+    return *Params->ParamByName(name);
+}
 
 void TEXLBaseTXComReport_Ruv::Execute() {
     ReadParams();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+class TMyParam;
 class TMyParams;
 
 // Legend lines, by the bit of LegendFlags that asks for them.
@@ -61,6 +62,10 @@ public:
     virtual void ProcessQuery(TDBItem*) {}
     // The report's own legend lines (LegendFlags bit 0x1000).
     virtual std::unique_ptr<rtl::TStringList> GetLegendLines() { return std::make_unique<rtl::TStringList>(); }
+
+    // The parameter of that name of the window's set. No set fails an assertion; a name
+    // the set does not have fails as the set's lookup does.
+    TMyParam& ReportParam(const std::string& name) const;
 
     // The legend entries the dictionary holds.
     static constexpr int kLegendEntries = 12;

@@ -188,6 +188,9 @@ struct TBandBuilder::TImpl {
         // Checks need every cell parsed first (totals look up the data band's columns).
         for (int r = 1; r <= last; ++r) {
             const TBandInfo* band = BandOfRow(r);
+            // Rows between the repeating bands are never laid out (a band a report took
+            // away leaves its row there): nothing in them is evaluated.
+            if (!band && DetailBottom >= DetailTop && r > DetailTop && r < DetailBottom) continue;
             std::uint8_t type = band ? band->Band->BandType() : 0xFF;
             for (TCompiledCell& cc : Rows[static_cast<std::size_t>(r - 1)]) {
                 if (!cc.Expression) continue;

@@ -1,0 +1,111 @@
+#include "R_Cards/uServicingRows.h"
+
+#include "R_Cards/uEXLBaseRuvRepCardsOthers.h"
+
+#include "db/ClientDataSet.h"
+#include "db/Fields.h"
+#include "rtl/Format.h"
+
+TServicingCursor::TServicingCursor(db::TDataSet* c, bool holderAndAddress)
+    : ClientId(c->FieldByName("CLIENT_ID")),
+      Who(c->FieldByName("WHO")),
+      FieldForFind(c->FieldByName("CLNT_FIELD_FOR_FIND")),
+      ClientName(c->FieldByName("CLIENT_NAME")),
+      GraphNum(c->FieldByName("GRAPH_NUM")),
+      DateOf(c->FieldByName("DATEOF")),
+      PosFullName(c->FieldByName("POS_FULLNAME")),
+      IdService(c->FieldByName("ID_SERVICE")),
+      Service(c->FieldByName("SERVICE")),
+      Amount(c->FieldByName("AMOUNT")),
+      BasePrice(c->FieldByName("BASE_PRICE")),
+      BeforeSumPrice(c->FieldByName("BEFORE_SUMPRICE")),
+      AfterPrice(c->FieldByName("AFTER_PRICE")),
+      AfterSumPrice(c->FieldByName("AFTER_SUMPRICE")),
+      Discount(c->FieldByName("DISCOUNT")),
+      DiscountPercent(c->FieldByName("DISCOUNT_PERCENT")),
+      TypeDiscount(c->FieldByName("TYPE_DISCOUNT")),
+      Terminal(c->FieldByName("TERMINAL")),
+      Bonus(c->FieldByName("bonus")),
+      CurrentBonus(c->FieldByName("CURRENT_BONUS")) {
+    if (holderAndAddress) {
+        Owner = c->FieldByName("owner");
+        PosAddress = c->FieldByName("POS_ADDRESS");
+    }
+}
+
+TWrittenBonusCursor::TWrittenBonusCursor(db::TDataSet* c, bool holderAndAddress)
+    : ClientId(c->FieldByName("CLIENT_ID")),
+      Who(c->FieldByName("WHO")),
+      FieldForFind(c->FieldByName("FIELD_FOR_FIND")),
+      ClientName(c->FieldByName("CLIENT_NAME")),
+      GraphNum(c->FieldByName("GRAPH_NUM")),
+      DateOf(c->FieldByName("date_of")),
+      PosFullName(c->FieldByName("pos_fullname")),
+      Terminal(c->FieldByName("terminal")),
+      Bonus(c->FieldByName("bonus")),
+      CurrentBonus(c->FieldByName("CURRENT_BONUS")) {
+    if (holderAndAddress) {
+        Owner = c->FieldByName("owner");
+        PosAddress = c->FieldByName("POS_ADDRESS");
+    }
+}
+
+void DefineServicingFields(db::TClientDataSet* ds, int serviceSize, bool holderAndAddress) {
+    using db::TFieldType;
+    DeclareField(ds, TFieldType::ftFloat, "CLIENT_ID", 0, true);
+    DeclareField(ds, TFieldType::ftInteger, "WHO");
+    DeclareField(ds, TFieldType::ftString, "CLNT_FIELD_FOR_FIND", 4000);
+    DeclareField(ds, TFieldType::ftString, "CLIENT_NAME", 122);
+    // A card number has sixteen digits; the text of the field shows every one.
+    static_cast<db::TFloatField*>(DeclareField(ds, TFieldType::ftFloat, "GRAPH_NUM"))->Precision = 17;
+    DeclareField(ds, TFieldType::ftDateTime, "DATEOF", 0, true);
+    DeclareField(ds, TFieldType::ftString, "POS_FULLNAME", 100);
+    DeclareField(ds, TFieldType::ftString, "ID_SERVICE", 100);
+    DeclareField(ds, TFieldType::ftString, "SERVICE", serviceSize);
+    for (const char* name : {"AMOUNT", "BASE_PRICE", "BEFORE_SUMPRICE", "AFTER_PRICE"}) DeclareField(ds, TFieldType::ftFloat, name);
+    DeclareField(ds, TFieldType::ftFloat, "AFTER_SUMPRICE")->SetDisplayLabel("Скидка");
+    DeclareField(ds, TFieldType::ftFloat, "DISCOUNT");
+    DeclareField(ds, TFieldType::ftString, "TYPE_DISCOUNT", 30);
+    for (const char* name : {"TERMINAL", "bonus", "Current_Bonus"}) DeclareField(ds, TFieldType::ftFloat, name);
+    if (holderAndAddress) {
+        DeclareField(ds, TFieldType::ftString, "card_holder", 40);
+        DeclareField(ds, TFieldType::ftString, "POS_ADDRESS", 255);
+    }
+}
+
+std::string ClientNameOr(const db::TField* field, const std::string& noName) {
+    std::string name = field->GetAsString();
+    return name.empty() ? noName : name;
+}
+
+std::string DiscountText(const TServicingCursor& c) {
+    return rtl::Format("%.2f", {c.DiscountPercent->GetAsFloat()}) + c.TypeDiscount->GetAsString();
+}
+
+void AppendServicing(std::vector<rtl::Variant>& row, const TServicingCursor& c, const std::string& typeDiscount) {
+    row.push_back(NumberOf(c.GraphNum));
+    row.push_back(DateOf(c.DateOf));
+    row.push_back(TextOf(c.PosFullName));
+    row.push_back(TextOf(c.IdService));
+    row.push_back(TextOf(c.Service));
+    row.push_back(NumberOf(c.Amount));
+    row.push_back(NumberOf(c.BasePrice));
+    row.push_back(NumberOf(c.BeforeSumPrice));
+    row.push_back(NumberOf(c.AfterPrice));
+    row.push_back(NumberOf(c.AfterSumPrice));
+    row.push_back(NumberOf(c.Discount));
+    row.push_back(typeDiscount);
+    row.push_back(NumberOf(c.Terminal));
+    row.push_back(NumberOf(c.Bonus));
+    row.push_back(NumberOf(c.CurrentBonus));
+}
+
+void AppendWrittenBonus(std::vector<rtl::Variant>& row, const TWrittenBonusCursor& c) {
+    row.push_back(NumberOf(c.GraphNum));
+    row.push_back(DateOf(c.DateOf));
+    row.push_back(TextOf(c.PosFullName));
+    for (int i = 0; i < 9; ++i) row.push_back(rtl::Variant::Null());  // ID_SERVICE … TYPE_DISCOUNT
+    row.push_back(NumberOf(c.Terminal));
+    row.push_back(NumberOf(c.Bonus));
+    row.push_back(NumberOf(c.CurrentBonus));
+}
