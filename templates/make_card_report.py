@@ -64,8 +64,8 @@ def heading(ws, last_col, first_row=1):
     ws.merge_cells(span(first_row + 2))
 
 
-def header(ws, row, columns):
-    """Two header rows and a row of column numbers under them.
+def header(ws, row, columns, numbered=True):
+    """Two header rows and a row of column numbers under them (a thin rule without numbers).
 
     columns: (letter, upper text or None, lower text); cells with the same upper text
     next to each other share a merged upper cell, a column without an upper text has
@@ -92,10 +92,10 @@ def header(ws, row, columns):
             put(ws, f"{columns[k][0]}{lower}", columns[k][2], bold=True, align="center", wrap=True, fill=HEAD_FILL, border=BOX)
         i = j + 1
     for n, (letter, _, _) in enumerate(columns, start=1):
-        put(ws, f"{letter}{numbers}", n, size=7, italic=True, align="center", fill=NUMBER_FILL, border=BOX)
+        put(ws, f"{letter}{numbers}", n if numbered else None, size=7, italic=True, align="center", fill=NUMBER_FILL, border=BOX)
     ws.row_dimensions[upper].height = 24
     ws.row_dimensions[lower].height = 36
-    ws.row_dimensions[numbers].height = 11
+    ws.row_dimensions[numbers].height = 11 if numbered else 3
 
 
 def data_row(ws, row, cells):
@@ -192,7 +192,7 @@ def trn_detail(wb):
         ("J", None, "[#resPriceAtDiscount]"), ("K", None, "[#resCount]"), ("L", None, "[#resCostWithOutDiscount]"),
         ("M", None, "[#resCostAtDiscount]"), ("N", "[#resDiscount]", "[#resSum]"), ("O", "[#resDiscount]", "[#resPercent]"),
         ("P", "[#resBonuses]", "[#resSum]"), ("Q", "[#resBonuses]", "[#resBonusRemains]"),
-    ])
+    ], numbered=False)
     # The card: its number on the left, its holder on the right. The number stands alone
     # in its cell (the report writes it as text with all its digits).
     put(ws, "A10", "[#resCard]:", bold=True, align="right", fill=GROUP_FILL, border=Border(top=thin, bottom=thin, left=thin))
