@@ -61,6 +61,7 @@ void TEXLRuvCrd_Trn::SetQueryParams() {
 void TEXLRuvCrd_Trn::FillData() {
     const std::string noName = TranslateAplText(rstr_ClientNameNotExists);
     std::vector<rtl::Variant> row;
+    TDiscountText discount;
     {
         ora::TOraStoredProc* q = SP_GET_CARD_TRN;
         const TServicingCursor c(q, false);
@@ -70,7 +71,7 @@ void TEXLRuvCrd_Trn::FillData() {
             row.push_back(NumberOf(c.Who));
             row.push_back(TextOf(c.FieldForFind));
             row.push_back(ClientNameOr(c.ClientName, noName));
-            AppendServicing(row, c, DiscountText(c));
+            AppendServicing(row, c, discount.Of(c));
             DS->AppendRecord(row);
         }
     }

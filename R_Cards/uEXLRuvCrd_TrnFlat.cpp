@@ -96,12 +96,18 @@ void TEXLRuvCrd_TrnFlat::FillData() {
     db::TField* before = q->FieldByName("BEFORE_SUMPRICE");
     db::TField* after = q->FieldByName("AFTER_SUMPRICE");
     db::TField* typeCount = DS2->FieldByName("COUNT");
-    double lastCard = 0;
+    double lastCard = 0, lastPercent = -1;
+    std::string percentText;
     for (q->First(); !q->Eof(); q->Next()) {
         const double card = graphNum->GetAsFloat();
+        // The rows of a card mostly repeat the percent of the row before.
+        if (percent->GetAsFloat() != lastPercent) {
+            lastPercent = percent->GetAsFloat();
+            percentText = rtl::Format("%f  %%", {lastPercent});
+        }
         DS->AppendRecord({NumberOf(clientId), who->GetAsInteger() == 1 ? firm : person, TextOf(find),
                           ClientNameOr(clientName, noName), card, NumberOf(ruvType), TextOf(ruvTypeName), DateOf(date),
-                          NumberOf(bonus), NumberOf(currentBonus), rtl::Format("%f  %%", {percent->GetAsFloat()}),
+                          NumberOf(bonus), NumberOf(currentBonus), percentText,
                           NumberOf(discount), NumberOf(before), NumberOf(after)});
         if (card == lastCard) continue;
         if (DS2->Locate("RUV_TYPE", ruvType->GetAsFloat())) {

@@ -78,13 +78,14 @@ void TEXLRuvCrd_TrnNotFlat::FillData() {
         }
     };
     std::vector<rtl::Variant> row;
+    TDiscountText discount;
     {
         ora::TOraStoredProc* q = SP_GET_CARD_TRN;
         const TServicingCursor c(q, true);
         for (; !q->Eof(); q->Next()) {
             row.clear();
             client(row, c.ClientId, c.Who, c.FieldForFind, ClientDetail ? ClientNameOr(c.ClientName, noName) : std::string());
-            AppendServicing(row, c, DiscountText(c));
+            AppendServicing(row, c, discount.Of(c));
             row.push_back(TextOf(c.Owner));
             row.push_back(TextOf(c.PosAddress));
             DS->AppendRecord(row);

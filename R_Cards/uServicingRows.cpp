@@ -78,8 +78,15 @@ std::string ClientNameOr(const db::TField* field, const std::string& noName) {
     return name.empty() ? noName : name;
 }
 
-std::string DiscountText(const TServicingCursor& c) {
-    return rtl::Format("%.2f", {c.DiscountPercent->GetAsFloat()}) + c.TypeDiscount->GetAsString();
+const std::string& TDiscountText::Of(const TServicingCursor& c) {
+    const double percent = c.DiscountPercent->GetAsFloat();
+    std::string type = c.TypeDiscount->GetAsString();
+    if (percent != percent_ || type != type_ || text_.empty()) {
+        percent_ = percent;
+        text_ = rtl::Format("%.2f", {percent}) + type;
+        type_ = std::move(type);
+    }
+    return text_;
 }
 
 void AppendServicing(std::vector<rtl::Variant>& row, const TServicingCursor& c, const std::string& typeDiscount) {

@@ -41,7 +41,15 @@ void DefineServicingFields(db::TClientDataSet* ds, int serviceSize, bool holderA
 // The client's name, or the text for a client without one.
 std::string ClientNameOr(const db::TField* field, const std::string& noName);
 // DISCOUNT_PERCENT written with two decimals in the user's locale, then TYPE_DISCOUNT.
-std::string DiscountText(const TServicingCursor& c);
+// The rows of a card mostly repeat the text of the row before, which is kept.
+class TDiscountText {
+public:
+    const std::string& Of(const TServicingCursor& c);
+
+private:
+    double percent_ = -1;
+    std::string type_, text_;
+};
 
 // Appends the values from GRAPH_NUM to CURRENT_BONUS of a servicing, TYPE_DISCOUNT
 // given, in the data set's order.

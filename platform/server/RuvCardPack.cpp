@@ -65,8 +65,8 @@ const std::string kReportCards =
     std::string("(SELECT DISTINCT ID FROM \"X$ARRAY\" WHERE DATA_TYPE = '") + kReportCardsType + "' AND ID IS NOT NULL)";
 
 // GET_CARD_TRN: the servicings of the report's cards in the period at the points of the
-// kind, one row each, ordered by card number, then (PGROUP_OF_CLIENT = 1) the client's
-// search text, then time. P_SEPARATE_IBS_TRN = 1 takes the goods transactions too; 0
+// kind, one row each, ordered by card number, then (PGROUP_OF_CLIENT = 1) the client,
+// then time. P_SEPARATE_IBS_TRN = 1 takes the goods transactions too; 0
 // only the others. The client columns are those of the client the servicing was made
 // for; owner is the card's holder.
 void GetCardTrn(ora::TCallContext& c) {
@@ -91,7 +91,7 @@ void GetCardTrn(ora::TCallContext& c) {
         "JOIN TERMINAL tm ON tm.ID_TERMINAL = t.ID_TERMINAL "
         "WHERE t.DATEOF >= ?1 AND t.DATEOF <= ?2" +
         std::string(withGoods ? "" : " AND t.IS_IBS = 0") + " AND " + kind +
-        " ORDER BY c.NAME, " + (byClient ? "cl.FIELD_FOR_FIND, " : "") + "t.DATEOF, t.ID_TRN";
+        " ORDER BY c.NAME, " + (byClient ? "t.CLIENT_ID, " : "") + "t.DATEOF, t.ID_TRN";
     c.SetCursor("DATASET", {sql, binds, {}});
 }
 
