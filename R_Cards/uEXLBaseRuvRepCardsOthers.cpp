@@ -3,6 +3,7 @@
 #include "ComUnits/uParams.h"
 #include "db/ClientDataSet.h"
 #include "db/Fields.h"
+#include "ora/OraStoredProc.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Strings.h"
 #include "vcl/StdCtrls.h"
@@ -25,6 +26,20 @@ void TEXLBaseRuvRep_OthersCards::CreateFormComponents() {
     TEXLBaseTXComReport_Ruv::CreateFormComponents();
     DS = vcl::Create<db::TClientDataSet>(this);
     DS->SetName("DS");
+}
+
+xl::TEXLReport* TEXLBaseRuvRep_OthersCards::CreateExlRep() {
+    auto* rep = vcl::Create<xl::TEXLReport>(this);
+    rep->SetName("ExlRep");
+    rep->Template = kCardReportTemplate;
+    return rep;
+}
+
+ora::TOraStoredProc* TEXLBaseRuvRep_OthersCards::CreateFormProc(const std::string& name, const std::string& storedProcName) {
+    auto* proc = vcl::Create<ora::TOraStoredProc>(this);
+    proc->SetName(name);
+    proc->SetStoredProcName(storedProcName);
+    return proc;
 }
 
 void TEXLBaseRuvRep_OthersCards::AfterCreate() {

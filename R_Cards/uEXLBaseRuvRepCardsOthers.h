@@ -57,6 +57,11 @@ public:
 protected:
     ~TEXLBaseRuvRep_OthersCards() override;
     void CreateFormComponents() override;
+    // The form's workbook component "ExlRep" on the card report template.
+    xl::TEXLReport* CreateExlRep();
+    // A stored procedure of the form: its component name and its server name (with the
+    // placeholder schema, replaced at construction).
+    ora::TOraStoredProc* CreateFormProc(const std::string& name, const std::string& storedProcName);
 
 private:
     // Card numbers reach the sheet as text with every digit: a spreadsheet program keeps

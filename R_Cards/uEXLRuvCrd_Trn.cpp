@@ -15,20 +15,14 @@ TEXLRuvCrd_Trn::~TEXLRuvCrd_Trn() = default;
 void TEXLRuvCrd_Trn::CreateFormComponents() {
     TEXLBaseRuvRep_OthersCards::CreateFormComponents();
     DefineServicingFields(DS, 400, false);
-    ExlRep = vcl::Create<xl::TEXLReport>(this);
-    ExlRep->SetName("ExlRep");
-    ExlRep->Template = kCardReportTemplate;
+    ExlRep = CreateExlRep();
     ExlRep->Bands().AddBand(xl::xlrbtFirst, "A1:T7");
     ExlRep->Bands().AddBand(xl::xlrbtMasterData, "A11:T11");
     ExlRep->Bands().AddBand(xl::xlrbtSummary, "A13:T24");
     ExlRep->OnBeforeBuild = xl::TEXLBeforeBuildEvent(this, &TEXLRuvCrd_Trn::ExlRepBeforeBuild);
     ExlRep->OnAfterBuild = xl::TEXLAfterBuildEvent(this, &TEXLRuvCrd_Trn::ExlRepAfterBuild);
-    SP_GET_CARD_TRN = vcl::Create<ora::TOraStoredProc>(this);
-    SP_GET_CARD_TRN->SetName("SP_GET_CARD_TRN");
-    SP_GET_CARD_TRN->SetStoredProcName("XXX.RUV_CARD_PACK.GET_CARD_TRN");
-    SP_WRITTEN_BONUS_TRN = vcl::Create<ora::TOraStoredProc>(this);
-    SP_WRITTEN_BONUS_TRN->SetName("SP_WRITTEN_BONUS_TRN");
-    SP_WRITTEN_BONUS_TRN->SetStoredProcName("XXX.RUV_CARD_PACK.WRITTEN_BONUS_TRN");
+    SP_GET_CARD_TRN = CreateFormProc("SP_GET_CARD_TRN", "XXX.RUV_CARD_PACK.GET_CARD_TRN");
+    SP_WRITTEN_BONUS_TRN = CreateFormProc("SP_WRITTEN_BONUS_TRN", "XXX.RUV_CARD_PACK.WRITTEN_BONUS_TRN");
 }
 
 void TEXLRuvCrd_Trn::AfterCreate() {
@@ -53,9 +47,7 @@ void TEXLRuvCrd_Trn::ReadParams() {
 
 void TEXLRuvCrd_Trn::SetQueryParams() {
     TEXLBaseRuvRep_OthersCards::SetQueryParams();
-    SP_GET_CARD_TRN->ParamByName("PTYPETRN").SetAsString(AllowPOSType);
-    SP_GET_CARD_TRN->ParamByName("PGROUP_OF_CLIENT").SetAsInteger(1);
-    SP_GET_CARD_TRN->ParamByName("P_SEPARATE_IBS_TRN").SetAsInteger(UseIBSTrn ? 1 : 0);
+    SetServicingParams(SP_GET_CARD_TRN, AllowPOSType, UseIBSTrn);
 }
 
 void TEXLRuvCrd_Trn::FillData() {
@@ -77,14 +69,9 @@ void TEXLRuvCrd_Trn::FillData() {
     }
     if (!WithWrittenBonus) return;
     ora::TOraStoredProc* w = SP_WRITTEN_BONUS_TRN;
-    w->Close();
-    w->ParamByName("P_BEGINNING").SetAsDateTime(PeriodBegin);
-    w->ParamByName("P_ENDING").SetAsDateTime(PeriodEnd);
-    w->ParamByName("P_IS_GROUPPING").SetAsInteger(0);
-    w->ParamByName("P_TYPE_EMITENT").SetAsString(AllowPOSType);
-    w->Execute();
+    OpenWrittenBonuses(w, PeriodBegin, PeriodEnd, AllowPOSType);
     const TWrittenBonusCursor c(w, false);
-    for (w->First(); !w->Eof(); w->Next()) {
+    for (; !w->Eof(); w->Next()) {
         row.clear();
         row.push_back(NumberOf(c.ClientId));
         row.push_back(NumberOf(c.Who));

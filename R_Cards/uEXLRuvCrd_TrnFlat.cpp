@@ -37,16 +37,12 @@ void TEXLRuvCrd_TrnFlat::CreateFormComponents() {
     DeclareField(DS2, TFieldType::ftFloat, "RUV_TYPE", 0, true);
     DeclareField(DS2, TFieldType::ftString, "RUV_TYPE_NAME", 20);
     DeclareField(DS2, TFieldType::ftFloat, "COUNT");
-    ExlRep = vcl::Create<xl::TEXLReport>(this);
-    ExlRep->SetName("ExlRep");
-    ExlRep->Template = kCardReportTemplate;
+    ExlRep = CreateExlRep();
     ExlRep->Bands().AddBand(xl::xlrbtFirst, "A1:P7");
     ExlRep->Bands().AddBand(xl::xlrbtMasterData, "A11:P11");
     ExlRep->Bands().AddBand(xl::xlrbtSummary, "A13:P28");
     ExlRep->OnAfterBuild = xl::TEXLAfterBuildEvent(this, &TEXLRuvCrd_TrnFlat::ExlRepAfterBuild);
-    SP_GET_CARD_TRN_1 = vcl::Create<ora::TOraStoredProc>(this);
-    SP_GET_CARD_TRN_1->SetName("SP_GET_CARD_TRN_1");
-    SP_GET_CARD_TRN_1->SetStoredProcName("XXX.RUV_CARD_PACK.GET_CARD_TRN_1");
+    SP_GET_CARD_TRN_1 = CreateFormProc("SP_GET_CARD_TRN_1", "XXX.RUV_CARD_PACK.GET_CARD_TRN_1");
 }
 
 void TEXLRuvCrd_TrnFlat::AfterCreate() {

@@ -15,21 +15,15 @@ TEXLRuvCrd_TrnNotFlat::~TEXLRuvCrd_TrnNotFlat() = default;
 void TEXLRuvCrd_TrnNotFlat::CreateFormComponents() {
     TEXLBaseRuvRep_OthersCards::CreateFormComponents();
     DefineServicingFields(DS, 53, true);
-    ExlRep = vcl::Create<xl::TEXLReport>(this);
-    ExlRep->SetName("ExlRep");
-    ExlRep->Template = kCardReportTemplate;
+    ExlRep = CreateExlRep();
     ExlRep->Bands().AddBand(xl::xlrbtFirst, "A1:R6");
     ExlRep->Bands().AddGroup("GRAPH_NUM", "A10:R10", "A16:R16");
     ExlRep->Bands().AddGroup("CLNT_FIELD_FOR_FIND", "A12:R12", "");
     ExlRep->Bands().AddBand(xl::xlrbtMasterData, "A14:R14");
     ExlRep->Bands().AddBand(xl::xlrbtSummary, "A18:R28");
     ExlRep->OnBeforeBuild = xl::TEXLBeforeBuildEvent(this, &TEXLRuvCrd_TrnNotFlat::ExlRepBeforeBuild);
-    SP_GET_CARD_TRN = vcl::Create<ora::TOraStoredProc>(this);
-    SP_GET_CARD_TRN->SetName("SP_GET_CARD_TRN");
-    SP_GET_CARD_TRN->SetStoredProcName("XXX.RUV_CARD_PACK.GET_CARD_TRN");
-    SP_WRITTEN_BONUS_TRN = vcl::Create<ora::TOraStoredProc>(this);
-    SP_WRITTEN_BONUS_TRN->SetName("SP_WRITTEN_BONUS_TRN");
-    SP_WRITTEN_BONUS_TRN->SetStoredProcName("XXX.RUV_CARD_PACK.WRITTEN_BONUS_TRN");
+    SP_GET_CARD_TRN = CreateFormProc("SP_GET_CARD_TRN", "XXX.RUV_CARD_PACK.GET_CARD_TRN");
+    SP_WRITTEN_BONUS_TRN = CreateFormProc("SP_WRITTEN_BONUS_TRN", "XXX.RUV_CARD_PACK.WRITTEN_BONUS_TRN");
 }
 
 void TEXLRuvCrd_TrnNotFlat::AfterCreate() {
@@ -55,9 +49,7 @@ void TEXLRuvCrd_TrnNotFlat::ReadParams() {
 
 void TEXLRuvCrd_TrnNotFlat::SetQueryParams() {
     TEXLBaseRuvRep_OthersCards::SetQueryParams();
-    SP_GET_CARD_TRN->ParamByName("PTYPETRN").SetAsString(AllowPOSType);
-    SP_GET_CARD_TRN->ParamByName("PGROUP_OF_CLIENT").SetAsInteger(1);
-    SP_GET_CARD_TRN->ParamByName("P_SEPARATE_IBS_TRN").SetAsInteger(0);
+    SetServicingParams(SP_GET_CARD_TRN, AllowPOSType, false);
 }
 
 void TEXLRuvCrd_TrnNotFlat::FillData() {
@@ -93,14 +85,9 @@ void TEXLRuvCrd_TrnNotFlat::FillData() {
     }
     if (!WithWrittenBonus) return;
     ora::TOraStoredProc* w = SP_WRITTEN_BONUS_TRN;
-    w->Close();
-    w->ParamByName("P_BEGINNING").SetAsDateTime(PeriodBegin);
-    w->ParamByName("P_ENDING").SetAsDateTime(PeriodEnd);
-    w->ParamByName("P_IS_GROUPPING").SetAsInteger(0);
-    w->ParamByName("P_TYPE_EMITENT").SetAsString(AllowPOSType);
-    w->Execute();
+    OpenWrittenBonuses(w, PeriodBegin, PeriodEnd, AllowPOSType);
     const TWrittenBonusCursor c(w, true);
-    for (w->First(); !w->Eof(); w->Next()) {
+    for (; !w->Eof(); w->Next()) {
         row.clear();
         client(row, c.ClientId, c.Who, c.FieldForFind, ClientDetail ? c.ClientName->GetAsString() : std::string());
         AppendWrittenBonus(row, c);

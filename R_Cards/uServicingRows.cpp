@@ -4,6 +4,8 @@
 
 #include "db/ClientDataSet.h"
 #include "db/Fields.h"
+#include "ora/OraStoredProc.h"
+#include "rtl/DateTime.h"
 #include "rtl/Format.h"
 
 TServicingCursor::TServicingCursor(db::TDataSet* c, bool holderAndAddress)
@@ -87,6 +89,22 @@ const std::string& TDiscountText::Of(const TServicingCursor& c) {
         type_ = std::move(type);
     }
     return text_;
+}
+
+void SetServicingParams(ora::TOraStoredProc* proc, const std::string& posKind, bool goods) {
+    proc->ParamByName("PTYPETRN").SetAsString(posKind);
+    proc->ParamByName("PGROUP_OF_CLIENT").SetAsInteger(1);
+    proc->ParamByName("P_SEPARATE_IBS_TRN").SetAsInteger(goods ? 1 : 0);
+}
+
+void OpenWrittenBonuses(ora::TOraStoredProc* proc, rtl::TDateTime begin, rtl::TDateTime end, const std::string& posKind) {
+    proc->Close();
+    proc->ParamByName("P_BEGINNING").SetAsDateTime(begin);
+    proc->ParamByName("P_ENDING").SetAsDateTime(end);
+    proc->ParamByName("P_IS_GROUPPING").SetAsInteger(0);
+    proc->ParamByName("P_TYPE_EMITENT").SetAsString(posKind);
+    proc->Execute();
+    proc->First();
 }
 
 void AppendServicing(std::vector<rtl::Variant>& row, const TServicingCursor& c, const std::string& typeDiscount) {

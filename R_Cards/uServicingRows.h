@@ -13,6 +13,12 @@ class TClientDataSet;
 class TDataSet;
 class TField;
 }  // namespace db
+namespace ora {
+class TOraStoredProc;
+}
+namespace rtl {
+class TDateTime;
+}
 
 // GET_CARD_TRN's columns; owner and POS_ADDRESS only when asked for.
 struct TServicingCursor {
@@ -50,6 +56,13 @@ private:
     double percent_ = -1;
     std::string type_, text_;
 };
+
+// GET_CARD_TRN's own parameters: the kind of service points, a client grouping, and
+// whether the goods transactions are taken too.
+void SetServicingParams(ora::TOraStoredProc* proc, const std::string& posKind, bool goods);
+// Runs WRITTEN_BONUS_TRN for the period and the kind of service points, one row per
+// write-off, and stands on its first row.
+void OpenWrittenBonuses(ora::TOraStoredProc* proc, rtl::TDateTime begin, rtl::TDateTime end, const std::string& posKind);
 
 // Appends the values from GRAPH_NUM to CURRENT_BONUS of a servicing, TYPE_DISCOUNT
 // given, in the data set's order.

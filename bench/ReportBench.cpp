@@ -23,7 +23,8 @@
 #include "xl/WorkbookFile.h"
 #include "xl/XlsxReader.h"
 
-#include <malloc.h>
+#include "HeapAccounting.h"
+
 #include <sys/resource.h>
 #include <time.h>
 
@@ -39,35 +40,8 @@
 #include <string>
 #include <vector>
 
-// ---- heap accounting: every C++ allocation is counted, so the peak of a run is exact.
-namespace {
-std::atomic<long long> gHeap{0}, gPeak{0};
-void Count(void* p, bool add) {
-    if (!p) return;
-    const long long n = static_cast<long long>(malloc_usable_size(p));
-    const long long now = add ? gHeap += n : gHeap -= n;
-    long long peak = gPeak.load();
-    while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
-    }
-}
-void* Take(std::size_t n) {
-    void* p = std::malloc(n ? n : 1);
-    if (!p) throw std::bad_alloc();
-    Count(p, true);
-    return p;
-}
-void Give(void* p) noexcept {
-    Count(p, false);
-    std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return Take(n); }
-void* operator new[](std::size_t n) { return Take(n); }
-void operator delete(void* p) noexcept { Give(p); }
-void operator delete[](void* p) noexcept { Give(p); }
-void operator delete(void* p, std::size_t) noexcept { Give(p); }
-void operator delete[](void* p, std::size_t) noexcept { Give(p); }
+using heap::gHeap;
+using heap::gPeak;
 
 namespace {
 
