@@ -35,6 +35,7 @@ using TItemQueryEvent = rtl::TMethod<void(TDBItem* item, ora::TOraDataSet* query
 
 // What the report window does with a prepared report. Arguments that the entries
 // ignore are left out.
+inline constexpr const char* IID_IEXLReportDM = "{BD8174C0-7656-43B3-87CE-1838D0548FE2}";
 class IEXLReportDM : public virtual rtl::IInterface {
 public:
     virtual void SetOnSaveError(const TSaveErrorEvent& handler) = 0;

@@ -2,7 +2,7 @@
 // selected card of the card window becomes an item with the card's type and bonuses.
 #pragma once
 
-#include "RUV_FormReposit/uEXLBaseTXComReport_Ruv.h"
+#include "VURovavu/RUV_FormReposit/uEXLBaseTXComReport_Ruv.h"
 
 #include "rtl/DateTime.h"
 #include "rtl/StringList.h"

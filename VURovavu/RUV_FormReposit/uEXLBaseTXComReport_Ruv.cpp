@@ -1,4 +1,4 @@
-#include "RUV_FormReposit/uEXLBaseTXComReport_Ruv.h"
+#include "VURovavu/RUV_FormReposit/uEXLBaseTXComReport_Ruv.h"
 
 #include "ComUnits/uParams.h"
 #include "ora/OraStoredProc.h"
