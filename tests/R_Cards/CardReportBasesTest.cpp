@@ -226,6 +226,59 @@ TEST_F(CardReportBasesTest, OptionsComeFromTheCardWindowOrFromTheParameterSet) {
     dm.reset();  // the module goes before its owner window
 }
 
+// The card register's base: the period, and for an item its card number, into the
+// parameters its procedure has; the window alone may own it.
+class TTestRegisterReport : public TEXLBaseRuvRep_Card {
+public:
+    using TEXLBaseRuvRep_Card::TEXLBaseRuvRep_Card;
+    xl::TEXLReport* ExlRep = nullptr;
+    ora::TOraStoredProc* SP_Card = nullptr;
+    void AfterCreate() override {
+        EXLReport = ExlRep;
+        ExlRep->DataSet = DS;
+        TEXLBaseRuvRep_Card::AfterCreate();
+        SetCountMode(false);
+    }
+    ora::TOraDataSet* GetMainQuery() override { return SP_Card; }
+
+protected:
+    void CreateFormComponents() override {
+        TEXLBaseRuvRep_Card::CreateFormComponents();
+        DS->FieldDefs().Add("ID_TRN", db::TFieldType::ftFloat);
+        ExlRep = vcl::Create<xl::TEXLReport>(this);
+        SP_Card = vcl::Create<ora::TOraStoredProc>(this);
+        SP_Card->SetName("SP_Card");
+        SP_Card->SetStoredProcName("XXX.TEST_PACK.CARD_ROWS");
+    }
+};
+
+TEST_F(CardReportBasesTest, TheRegisterBaseSetsThePeriodAndTheCardNumber) {
+    session->RegisterProcedure({"RUV",
+                                "TEST_PACK.CARD_ROWS",
+                                {{"P_DATE_OF_START", ora::TOraDataType::Date, ora::TParamType::ptInput, ""},
+                                 {"PDATEOFEND", ora::TOraDataType::Date, ora::TParamType::ptInput, ""},
+                                 {"P_GRAPH_NUM", ora::TOraDataType::Float, ora::TParamType::ptInput, ""},
+                                 {"DATASET", ora::TOraDataType::Cursor, ora::TParamType::ptOutput, ""}},
+                                [](ora::TCallContext& c) { c.SetCursor("DATASET", {"SELECT 1 AS ID_TRN", {}, {}}); }});
+    TModulePtr<TTestRegisterReport> dm(vcl::Create<TTestRegisterReport>(nullptr, session, "RUV"));
+    EXPECT_EQ(dm->ExlRep->Template, rtl::IncludeTrailingPathDelimiter(rtl::HostExeFolder()) + "ReportTemplates/RUV_CardRep.xlsx");
+    dm->SetPeriod(rtl::EncodeDate(2025, 3, 1), rtl::EncodeDate(2025, 3, 31));
+    dm->Execute();
+    EXPECT_EQ(dm->SP_Card->ParamByName("P_DATE_OF_START").AsDateTime().Value(), rtl::EncodeDate(2025, 3, 1).Value());
+    EXPECT_EQ(dm->SP_Card->ParamByName("PDATEOFEND").AsDateTime().Value(), rtl::EncodeDate(2025, 3, 31).Value());
+    EXPECT_TRUE(dm->SP_Card->ParamByName("P_GRAPH_NUM").IsNull());  // one pass: no card
+    TDBItem card(rtl::VarArrayOf({7826010000000005.0}), "карта: 7826010000000005");
+    dm->PrepareQuery(&card);
+    EXPECT_EQ(dm->SP_Card->ParamByName("P_GRAPH_NUM").AsFloat(), 7826010000000005.0);
+    try {
+        dm->GetMainForm();
+        ADD_FAILURE() << "no assertion";
+    } catch (const rtl::EAssertionFailed& e) {
+        EXPECT_EQ(e.AssertMessage(), "TEXLBaseRuvRep_Card.GetMainForm: Owner<>TFrm_Cards");
+        EXPECT_EQ(e.Unit(), "R_Cards/uEXLBaseRuvRep_Card");
+    }
+}
+
 TEST_F(CardReportBasesTest, CardItemsTakeTheirColumnsByNameWhateverTheOrder) {
     auto* cards = vcl::Create<db::TClientDataSet>(owner.c);
     for (const char* name : {"CARRIER", "NAME", "RUV_TYPE", "CLIENT_ID", "RUV_TYPE_NAME", "MAX_BONUS", "CURRENT_BONUS",
