@@ -10,8 +10,9 @@
 #include "xl/Shell.h"
 #include "xl/WorkbookFile.h"
 
+#include "HeapAccounting.h"
+
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <xlsxwriter.h>
 
 #include <atomic>
@@ -24,39 +25,8 @@
 #include <string>
 #include <vector>
 
-// ---- heap accounting: every C++ allocation of the process is counted, so the peak
-// during a build is seen exactly, not sampled.
-namespace {
-std::atomic<long long> gHeap{0}, gPeak{0};
-void Count(void* p, bool add) {
-    if (!p) return;
-    long long n = static_cast<long long>(malloc_usable_size(p));
-    long long now = add ? gHeap += n : gHeap -= n;
-    long long peak = gPeak.load();
-    while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
-    }
-}
-}  // namespace
-
-namespace {
-void* Take(std::size_t n) {
-    void* p = std::malloc(n ? n : 1);
-    if (!p) throw std::bad_alloc();
-    Count(p, true);
-    return p;
-}
-void Give(void* p) noexcept {
-    Count(p, false);
-    std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return Take(n); }
-void* operator new[](std::size_t n) { return Take(n); }
-void operator delete(void* p) noexcept { Give(p); }
-void operator delete[](void* p) noexcept { Give(p); }
-void operator delete(void* p, std::size_t) noexcept { Give(p); }
-void operator delete[](void* p, std::size_t) noexcept { Give(p); }
+using heap::gHeap;
+using heap::gPeak;
 
 namespace {
 

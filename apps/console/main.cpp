@@ -3,6 +3,7 @@
 // entry points, and lists the services the library offers.
 #include "DemoDbCommand.h"
 #include "OpenCommand.h"
+#include "ReportCommand.h"
 
 #include "R_CardsApi/R_CardsApi.h"
 #include "rtl/Cp1251.h"
@@ -30,6 +31,7 @@ void PrintUsage(std::FILE* out) {
                  "            (identity, caption, description and icon)\n"
                  "  demo-db   make a demo processing database (console demo-db --help)\n"
                  "  open      open a service window of the plug-in on a database (console open --help)\n"
+                 "  report    make one report over a database and save it (console report --help)\n"
                  "\n"
                  "Options:\n"
                  "  -h, --help  show this help (also: console <command> --help)\n",
@@ -83,6 +85,7 @@ int main(int argc, char** argv) {
     const std::string_view command = argv[1];
     if (command == "demo-db") return DemoDbCommand(argc - 1, argv + 1);
     if (command == "open") return OpenCommand(argc - 1, argv + 1);
+    if (command == "report") return ReportCommand(argc - 1, argv + 1);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
             PrintUsage(stdout);

@@ -291,9 +291,13 @@ TRowOrder::Row TRowOrder::At(int pos) const {
 TRowOrder::Row TRowOrder::VisibleAt(int pos) const {
     Flush();
     assert(pos >= 0 && pos < VisibleSize());
+    // Every field of the current record asks for the same position in turn.
+    if (lastVisible_.pos == pos && lastVisible_.version == version_) return lastVisible_.row;
     int offset = 0;
     const Leaf* leaf = FindLeaf(pos, true, offset);
-    return leaf->rows[leaf->SelectVisible(offset)];
+    const Row row = leaf->rows[leaf->SelectVisible(offset)];
+    lastVisible_ = {pos, row, version_};
+    return row;
 }
 
 int TRowOrder::ChildIndex(const Inner* parent, const Node* child) {

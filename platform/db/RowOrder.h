@@ -115,6 +115,13 @@ private:
         std::uint64_t version = 0;
     };
     mutable TCursor cursor_;
+    // The last visible position asked for and its row, valid while version_ has not moved.
+    struct TLastVisible {
+        int pos = -1;
+        Row row = 0;
+        std::uint64_t version = 0;
+    };
+    mutable TLastVisible lastVisible_;
     std::uint64_t version_ = 1;
 };
 

@@ -15,11 +15,16 @@ void RegisterReportTempPack(ora::TOraSession& session, const std::string& schema
 // PARAM_PACK (INF_EMITENT, GET_MAIN_MES, GET_PARAM), PC_PARAM_PACK.GET_MAIN_MES, GET_USER,
 // REQUEST and MENUPACK.GET_ACTIVE_RIGHTS_REP.
 void RegisterParamPack(ora::TOraSession& session, const std::string& schema);
+// RUV_CARD_PACK: the servicings of the report's cards (GET_CARD_TRN, GET_CARD_TRN_1) and
+// the written-off bonuses (WRITTEN_BONUS_TRN).
+void RegisterRuvCardPack(ora::TOraSession& session, const std::string& schema);
 // OC_57XX.LANG_PACK.SAVE_RUSSIAN_PHRASE.
 void RegisterLangPack(ora::TOraSession& session);
 
 // The session-private tables' names.
 inline constexpr const char* kTickStore = "X$ORDER_LINES_REPORT";
 inline constexpr const char* kTempList = "X$ARRAY";
+// The data type of the temporary list of the cards a report covers.
+inline constexpr const char* kReportCardsType = "card_sel";
 
 }  // namespace server

@@ -41,6 +41,7 @@ void Attach(ora::TOraSession& session) {
         RegisterTempSelectPack(s, schema);
         RegisterReportTempPack(s, schema);
         RegisterParamPack(s, schema);
+        RegisterRuvCardPack(s, schema);
         RegisterLangPack(s);
     };
     session.AddConnectHook([registerAll](ora::TOraSession& s) {

@@ -71,6 +71,10 @@ struct TBandBuilder::TImpl {
     std::vector<std::pair<int, int>> TotalCells;
     int Out = 0;
     int DetailTop = 0, DetailBottom = -1;
+    // The result row of each template row laid out once (0: none or repeated), so the
+    // frozen rows and print titles of the template find their rows in the result.
+    std::vector<int> Placed;
+    bool PlaceOnce = true;
 
     TImpl(TEXLReport& rep)
         : Rep(rep), Tpl(*rep.TemplateSheet()), Res(*rep.ResultSheet()), Book(Tpl.Book()), Ds(rep.DataSet) {}
@@ -184,6 +188,9 @@ struct TBandBuilder::TImpl {
         // Checks need every cell parsed first (totals look up the data band's columns).
         for (int r = 1; r <= last; ++r) {
             const TBandInfo* band = BandOfRow(r);
+            // Rows between the repeating bands are never laid out (a band a report took
+            // away leaves its row there): nothing in them is evaluated.
+            if (!band && DetailBottom >= DetailTop && r > DetailTop && r < DetailBottom) continue;
             std::uint8_t type = band ? band->Band->BandType() : 0xFF;
             for (TCompiledCell& cc : Rows[static_cast<std::size_t>(r - 1)]) {
                 if (!cc.Expression) continue;
@@ -350,6 +357,7 @@ struct TBandBuilder::TImpl {
         int base = Out + 1;
         for (int r = r1; r <= r2; ++r) {
             ++Out;
+            if (PlaceOnce && r < static_cast<int>(Placed.size())) Placed[static_cast<std::size_t>(r)] = Out;
             const TRow* trow = Tpl.RowAt(r);
             std::vector<TCell> cells;
             if (trow) {
@@ -428,6 +436,7 @@ struct TBandBuilder::TImpl {
         int total = Ds->RecordCount(), done = 0;
         Ds->First();
         if (Ds->Eof()) return;
+        PlaceOnce = false;
         open(0);
         data();
         for (;;) {
@@ -449,7 +458,23 @@ struct TBandBuilder::TImpl {
             data();
         }
         close(0);
+        PlaceOnce = true;
         if ((Rep.Options & xlroShowProgress) && Rep.OnProgress) Rep.OnProgress(&Rep, total, total);
+    }
+
+    // The template's frozen rows and print titles, moved to where their rows went; those
+    // that fall into repeated rows are dropped.
+    void PlaceViewAndTitles() {
+        auto placed = [&](int row) { return row >= 1 && row < static_cast<int>(Placed.size()) ? Placed[static_cast<std::size_t>(row)] : 0; };
+        TSheetView view = Tpl.View();
+        if (view.FrozenRows > 0) view.FrozenRows = placed(view.FrozenRows);
+        Res.View() = view;
+        TPageSetup& page = Res.PageSetup();
+        if (page.PrintTitleFirst > 0) {
+            page.PrintTitleFirst = placed(page.PrintTitleFirst);
+            page.PrintTitleLast = placed(page.PrintTitleLast);
+            if (!page.PrintTitleFirst || page.PrintTitleLast < page.PrintTitleFirst) page.PrintTitleFirst = page.PrintTitleLast = 0;
+        }
     }
 
     int Run() {
@@ -466,6 +491,7 @@ struct TBandBuilder::TImpl {
             NoteRecord();  // the summary of a report sees the last record; set below
         }
         int last = static_cast<int>(Rows.size());
+        Placed.assign(static_cast<std::size_t>(last) + 1, 0);
         int detailFirst = 0, detailLast = -1;
         // The summary needs the last record's values; they are noted as the detail runs.
         for (int r = 1; r <= last;) {
@@ -498,6 +524,7 @@ struct TBandBuilder::TImpl {
             EmitBlock(r, end, TSource::None, 0, -1);
             r = end + 1;
         }
+        PlaceViewAndTitles();
         Res.Recalculate();
         if (!Rep.LiveFormulas)
             for (auto [row, col] : TotalCells) Res.SetValue(row, col, Res.Value(row, col));

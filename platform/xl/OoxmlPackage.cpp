@@ -76,6 +76,22 @@ void WriteWorkbookPart(TXmlWriter& w, const TWorkbook& book) {
         w.EndEmpty();
     }
     w.End("sheets");
+    bool names = false;
+    for (int i = 0; i < book.SheetCount(); ++i) {
+        const TPageSetup& page = book.Sheets(i)->PageSetup();
+        if (page.PrintTitleFirst < 1 || page.PrintTitleLast < page.PrintTitleFirst) continue;
+        if (!names) w.Raw("<definedNames>");
+        names = true;
+        std::string sheet;
+        for (char c : book.Sheets(i)->Name()) sheet += c == '\'' ? std::string("''") : std::string(1, c);
+        w.Start("definedName");
+        w.Attr("name", "_xlnm.Print_Titles");
+        w.Attr("localSheetId", i);
+        w.EndStart();
+        w.Text("'" + sheet + "'!$" + std::to_string(page.PrintTitleFirst) + ":$" + std::to_string(page.PrintTitleLast));
+        w.End("definedName");
+    }
+    if (names) w.Raw("</definedNames>");
     // The cached values are the engine's; the program computes its own when it opens.
     w.Raw("<calcPr calcId=\"0\" fullCalcOnLoad=\"1\"/>");
     w.End("workbook");

@@ -1,7 +1,9 @@
 // The worksheet part, written row by row straight into the zip stream.
+#include "xl/EXLRangeFunctions.h"
 #include "xl/FormulaTokens.h"
 #include "xl/OoxmlParts.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,8 +55,21 @@ void WriteSheetPart(TXmlWriter& w, const TSheet& sheet, bool selected) {
     w.Attr("ref", lastRow && lastCol ? "A1:" + CellName(lastRow, lastCol) : std::string("A1"));
     w.EndEmpty();
     w.Raw(selected ? "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\">" : "<sheetViews><sheetView workbookViewId=\"0\">");
+    const TSheetView& view = sheet.View();
+    const int frozenRows = std::min(view.FrozenRows, kMaxSheetRows - 1), frozenCols = std::min(view.FrozenCols, kMaxSheetColumns - 1);
+    const char* pane = frozenRows && frozenCols ? "bottomRight" : (frozenRows ? "bottomLeft" : "topRight");
+    if (frozenRows || frozenCols) {
+        w.Start("pane");
+        if (frozenCols) w.Attr("xSplit", frozenCols);
+        if (frozenRows) w.Attr("ySplit", frozenRows);
+        w.Attr("topLeftCell", CellName(frozenRows + 1, frozenCols + 1));
+        w.Attr("activePane", pane);
+        w.Attr("state", "frozen");
+        w.EndEmpty();
+    }
     std::string active = CellName(sheet.SelectedRow(), sheet.SelectedCol());
     w.Start("selection");
+    if (frozenRows || frozenCols) w.Attr("pane", pane);
     w.Attr("activeCell", active);
     w.Attr("sqref", active);
     w.EndEmpty();

@@ -365,6 +365,17 @@ void TSheet::SetColumnHidden(int col, bool hidden) {
 }
 
 void TSheet::ShiftAll(const TShift& shift) {
+    // Frozen panes grow with rows (columns) inserted inside them and shrink with those
+    // deleted there; print titles move as a merge of their rows does.
+    int& frozen = shift.Rows ? view_.FrozenRows : view_.FrozenCols;
+    if (shift.Count > 0) {
+        if (shift.At <= frozen) frozen += shift.Count;
+    } else if (frozen > 0) {
+        const int deleted = std::max(0, std::min(frozen, shift.At - shift.Count - 1) - shift.At + 1);
+        frozen -= deleted;
+    }
+    if (shift.Rows && page_.PrintTitleFirst > 0 && !ShiftMergeSpan(page_.PrintTitleFirst, page_.PrintTitleLast, shift))
+        page_.PrintTitleFirst = page_.PrintTitleLast = 0;
     std::vector<TRange> kept;
     for (TRange m : merges_) {
         bool alive = shift.Rows ? ShiftMergeSpan(m.Row1, m.Row2, shift) : ShiftMergeSpan(m.Col1, m.Col2, shift);
@@ -568,25 +579,88 @@ std::string TSheet::ShownText(int row, int col) const {
 void TSheet::AutoFitColumn(int col) {
     CheckCell(1, col);
     if (dirty_) Recalculate();
+    // A long column is measured without writing out every value: a date shows in one of
+    // two fixed lengths, and a number under a format of digits, separators and a point
+    // only gets longer with its magnitude, so per style only the largest positive and the
+    // largest negative value are written out at the end.
+    struct TStyleExtremes {
+        bool Digits = false;  // the style's format is made of # 0 , . only
+        bool HasPositive = false, HasNegative = false;
+        double Positive = 0, Negative = 0;  // the largest magnitudes
+    };
+    std::unordered_map<std::uint32_t, TStyleExtremes> extremes;
+    auto extremesOf = [&](std::uint32_t style) -> TStyleExtremes& {
+        auto [it, fresh] = extremes.emplace(style, TStyleExtremes{});
+        if (fresh) {
+            const std::string& f = book_->Styles().Get(style).NumberFormat;
+            const std::string code = f.substr(0, f.find(';'));
+            it->second.Digits = !code.empty() && f.find(';') == std::string::npos &&
+                                code.find_first_not_of("#0,.") == std::string::npos && code.find_first_of("0#") != std::string::npos;
+        }
+        return it->second;
+    };
+    auto widthOf = [&](std::size_t chars, std::uint32_t style) {
+        const TFont& font = book_->Styles().Get(style).Font;
+        return static_cast<double>(chars) * font.Size / 10.0 * (font.Bold ? 1.1 : 1.0) + 1.5;
+    };
+    auto longestLine = [](std::string_view text) {
+        std::size_t longest = 0, start = 0;
+        for (;;) {
+            std::size_t nl = text.find('\n', start);
+            longest = std::max(longest, rtl::Utf8Length(text.substr(start, nl == std::string::npos ? nl : nl - start)));
+            if (nl == std::string::npos) return longest;
+            start = nl + 1;
+        }
+    };
+    std::vector<TRange> across;  // the merges over more than one column that take in this one
+    for (const TRange& m : merges_)
+        if (m.Col1 <= col && m.Col2 >= col && m.Columns() > 1) across.push_back(m);
     double best = -1;
     for (int r = 1; r <= static_cast<int>(rows_.size()); ++r) {
         const TCell* c = Find(r, col);
         if (!c || c->Kind == TCellKind::Empty) continue;
         bool merged = false;
-        for (const TRange& m : merges_)
-            if (m.Contains(r, col) && m.Columns() > 1) merged = true;
+        for (const TRange& m : across)
+            if (m.Contains(r, col)) merged = true;
         if (merged) continue;
-        std::string text = ShownText(r, col);
-        const TFont& font = book_->Styles().Get(c->Style).Font;
-        std::size_t longest = 0, start = 0;
-        for (;;) {
-            std::size_t nl = text.find('\n', start);
-            longest = std::max(longest, rtl::Utf8Length(std::string_view(text).substr(start, nl == std::string::npos ? nl : nl - start)));
-            if (nl == std::string::npos) break;
-            start = nl + 1;
+        double number = 0;
+        bool isNumber = false;
+        if (c->Kind == TCellKind::Number) {
+            number = c->Number;
+            isNumber = true;
+        } else if (c->Kind == TCellKind::Formula && formulas_[c->Index].Cached.Kind == TCalcValue::TKind::Number) {
+            number = formulas_[c->Index].Cached.Number;
+            isNumber = true;
         }
-        double width = static_cast<double>(longest) * font.Size / 10.0 * (font.Bold ? 1.1 : 1.0) + 1.5;
-        best = std::max(best, width);
+        if (isNumber) {
+            TStyleExtremes& e = extremesOf(c->Style);
+            if (e.Digits) {
+                if (number < 0) {
+                    e.Negative = e.HasNegative ? std::max(e.Negative, -number) : -number;
+                    e.HasNegative = true;
+                } else {
+                    e.Positive = e.HasPositive ? std::max(e.Positive, number) : number;
+                    e.HasPositive = true;
+                }
+                continue;
+            }
+        }
+        std::size_t chars;
+        if (c->Kind == TCellKind::Date || (isNumber && IsDateFormat(book_->Styles().Get(c->Style).NumberFormat))) {
+            const double v = c->Kind == TCellKind::Date ? c->Number : number;
+            chars = v != std::floor(v) ? 19 : 10;  // "dd.mm.yyyy hh:nn:ss" or "dd.mm.yyyy"
+        }
+        else if (c->Kind == TCellKind::Text || c->Kind == TCellKind::Error)
+            chars = longestLine(book_->Strings().Get(c->Index));
+        else
+            chars = longestLine(ShownText(r, col));
+        best = std::max(best, widthOf(chars, c->Style));
+    }
+    for (const auto& [style, e] : extremes) {
+        if (!e.Digits) continue;
+        const std::string code = book_->Styles().Get(style).NumberFormat;
+        if (e.HasPositive) best = std::max(best, widthOf(longestLine(rtl::FormatFloat(code, e.Positive)), style));
+        if (e.HasNegative) best = std::max(best, widthOf(longestLine(rtl::FormatFloat(code, -e.Negative)), style));
     }
     if (best < 0) return;
     if (col > static_cast<int>(cols_.size())) cols_.resize(col);

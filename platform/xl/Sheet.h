@@ -65,7 +65,16 @@ struct TPageSetup {
     int FitToHeight = 0;
     double LeftMargin = 0.7, RightMargin = 0.7, TopMargin = 0.75, BottomMargin = 0.75;  // inches
     double HeaderMargin = 0.3, FooterMargin = 0.3;
+    // Rows repeated at the top of every printed page (0: none).
+    int PrintTitleFirst = 0, PrintTitleLast = 0;
     friend bool operator==(const TPageSetup&, const TPageSetup&) = default;
+};
+
+// How the sheet is viewed: the rows at the top and the columns at the left that stay in
+// place while the rest scrolls (0: none).
+struct TSheetView {
+    int FrozenRows = 0, FrozenCols = 0;
+    friend bool operator==(const TSheetView&, const TSheetView&) = default;
 };
 
 class TSheet {
@@ -154,6 +163,10 @@ public:
     int SelectedCol() const noexcept { return selCol_; }
     TPageSetup& PageSetup() noexcept { return page_; }
     const TPageSetup& PageSetup() const noexcept { return page_; }
+    // Frozen rows and columns and the print titles move with inserted and deleted rows
+    // and columns as the spreadsheet program moves them.
+    TSheetView& View() noexcept { return view_; }
+    const TSheetView& View() const noexcept { return view_; }
 
     // ---- formulas
     const TFormulaCell& FormulaOf(const TCell& cell) const { return formulas_[cell.Index]; }
@@ -188,6 +201,7 @@ private:
     std::vector<TRange> merges_;
     std::vector<TFormulaCell> formulas_;
     TPageSetup page_;
+    TSheetView view_;
     int selRow_ = 1, selCol_ = 1;
     bool dirty_ = false;
 };

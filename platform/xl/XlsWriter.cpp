@@ -235,8 +235,14 @@ void WriteSheet(TBytes& out, const TSheet& sheet, bool selected) {
             }
         }
     }
+    // Frozen rows and columns: a pane split that cannot be dragged, the bottom right (or
+    // the only moving) pane active.
+    const TSheetView& view = sheet.View();
+    const int frozenRows = std::min(view.FrozenRows, kMaxXlsRows - 1), frozenCols = std::min(view.FrozenCols, kMaxXlsColumns - 1);
+    const bool frozen = frozenRows > 0 || frozenCols > 0;
+    const unsigned pane = frozenRows && frozenCols ? 0 : (frozenRows ? 2 : (frozenCols ? 1 : 3));
     TBytes w2;
-    w2.U16(selected ? 0x06B6 : 0x00B6);
+    w2.U16((selected ? 0x06B6u : 0x00B6u) | (frozen ? 0x0108u : 0u));
     w2.U16(0);
     w2.U16(0);
     w2.U32(64);
@@ -244,8 +250,18 @@ void WriteSheet(TBytes& out, const TSheet& sheet, bool selected) {
     w2.U16(0);
     w2.U32(0);
     out.Record(0x023E, w2);
+    if (frozen) {
+        TBytes p;
+        p.U16(static_cast<unsigned>(frozenCols));
+        p.U16(static_cast<unsigned>(frozenRows));
+        p.U16(static_cast<unsigned>(frozenRows));
+        p.U16(static_cast<unsigned>(frozenCols));
+        p.U8(pane);
+        p.U8(0);
+        out.Record(0x0041, p);
+    }
     TBytes sel;
-    sel.U8(3);
+    sel.U8(pane);
     sel.U16(static_cast<unsigned>(std::min(sheet.SelectedRow(), kMaxXlsRows) - 1));
     sel.U16(static_cast<unsigned>(std::min(sheet.SelectedCol(), kMaxXlsColumns) - 1));
     sel.U16(0);
@@ -269,6 +285,50 @@ void WriteSheet(TBytes& out, const TSheet& sheet, bool selected) {
         out.Record(0x00E5, b);
     }
     Eof(out);
+}
+
+// The rows printed on every page: a built-in name Print_Titles per sheet that has them,
+// referring to the rows through the workbook's own sheets (SUPBOOK, EXTERNSHEET).
+void WritePrintTitles(TBytes& out, const TWorkbook& book) {
+    std::vector<int> sheets;
+    for (int i = 0; i < book.SheetCount(); ++i) {
+        const TPageSetup& page = book.Sheets(i)->PageSetup();
+        if (page.PrintTitleFirst >= 1 && page.PrintTitleLast >= page.PrintTitleFirst && page.PrintTitleLast <= kMaxXlsRows)
+            sheets.push_back(i);
+    }
+    if (sheets.empty()) return;
+    TBytes supbook;
+    supbook.U16(static_cast<unsigned>(book.SheetCount()));
+    supbook.U16(0x0401);  // the workbook's own sheets
+    out.Record(0x01AE, supbook);
+    TBytes extern_;
+    extern_.U16(static_cast<unsigned>(sheets.size()));
+    for (int i : sheets) {
+        extern_.U16(0);
+        extern_.U16(static_cast<unsigned>(i));
+        extern_.U16(static_cast<unsigned>(i));
+    }
+    out.Record(0x0017, extern_);
+    for (std::size_t k = 0; k < sheets.size(); ++k) {
+        const TPageSetup& page = book.Sheets(sheets[k])->PageSetup();
+        TBytes name;
+        name.U16(0x0020);  // built in
+        name.U8(0);
+        name.U8(1);        // the name is one character: the built-in code
+        name.U16(11);      // the formula: one tArea3d
+        name.U16(0);
+        name.U16(static_cast<unsigned>(sheets[k] + 1));
+        name.Zeros(4);
+        name.U8(0);     // compressed characters
+        name.U8(0x07);  // Print_Titles
+        name.U8(0x3B);  // tArea3d, reference class
+        name.U16(static_cast<unsigned>(k));
+        name.U16(static_cast<unsigned>(page.PrintTitleFirst - 1));
+        name.U16(static_cast<unsigned>(page.PrintTitleLast - 1));
+        name.U16(0);
+        name.U16(static_cast<unsigned>(kMaxXlsColumns - 1));
+        out.Record(0x0018, name);
+    }
 }
 
 }  // namespace
@@ -313,6 +373,7 @@ void SaveXls(TWorkbook& book, const std::string& path) {
         offsets.push_back(out.Size() + 4);
         out.Record(0x0085, b);
     }
+    WritePrintTitles(out, book);
     WriteSst(out, book, texts);
     Eof(out);
     for (int i = 0; i < book.SheetCount(); ++i) {

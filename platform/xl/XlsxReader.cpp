@@ -9,6 +9,7 @@
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -230,6 +231,12 @@ public:
             }
         } else if (name == "pageSetUpPr") {
             fitToPage_ = ToBool(XmlAttr(a, "fitToPage"));
+        } else if (name == "pane") {
+            const char* state = XmlAttr(a, "state");
+            if (state && (std::string_view(state) == "frozen" || std::string_view(state) == "frozenSplit")) {
+                sheet_.View().FrozenRows = std::clamp(ToInt(XmlAttr(a, "ySplit")), 0, kMaxSheetRows);
+                sheet_.View().FrozenCols = std::clamp(ToInt(XmlAttr(a, "xSplit")), 0, kMaxSheetColumns);
+            }
         } else if (name == "selection") {
             if (const char* cell = XmlAttr(a, "activeCell"))
                 sheet_.Select(EXLReportGetRangeRow(cell), EXLReportGetRangeColumn(cell));
@@ -422,6 +429,37 @@ std::vector<std::uint32_t> ReadStyles(const TNode& root, TWorkbook& book) {
     return xfs;
 }
 
+// "_xlnm.Print_Titles" of a sheet: its rows ("'Sheet'!$8:$10", possibly after columns
+// "$A:$B,"). Other names and forms are left alone.
+void ReadPrintTitles(const TNode& name, TWorkbook& book) {
+    const char* n = name.Attr("name");
+    const char* local = name.Attr("localSheetId");
+    if (!n || !local || std::string_view(n) != "_xlnm.Print_Titles") return;
+    const int index = std::atoi(local);
+    if (index < 0 || index >= book.SheetCount()) return;
+    const std::string_view part = name.Text;
+    std::size_t pos = 0;
+    while (pos < part.size()) {
+        std::size_t comma = part.find(',', pos);
+        std::string_view item = part.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos);
+        pos = comma == std::string_view::npos ? part.size() : comma + 1;
+        const std::size_t bang = item.rfind('!');
+        std::string_view ref = bang == std::string_view::npos ? item : item.substr(bang + 1);
+        const std::size_t colon = ref.find(':');
+        if (colon == std::string_view::npos) continue;
+        auto row = [](std::string_view t) {
+            if (!t.empty() && t[0] == '$') t.remove_prefix(1);
+            if (t.empty() || t.find_first_not_of("0123456789") != std::string_view::npos) return 0;
+            return std::atoi(std::string(t).c_str());
+        };
+        const int first = row(ref.substr(0, colon)), last = row(ref.substr(colon + 1));
+        if (first >= 1 && last >= first && last <= kMaxSheetRows) {
+            book.Sheets(index)->PageSetup().PrintTitleFirst = first;
+            book.Sheets(index)->PageSetup().PrintTitleLast = last;
+        }
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<TWorkbook> LoadXlsx(const std::string& path, std::uint64_t maxPart) {
@@ -478,6 +516,8 @@ std::unique_ptr<TWorkbook> LoadXlsx(const std::string& path, std::uint64_t maxPa
         }
         sheet->Recalculate();
     }
+    if (const TNode* names = wb.First("definedNames"))
+        for (const TNode* n : names->All("definedName")) ReadPrintTitles(*n, *book);
     return book;
 }
 

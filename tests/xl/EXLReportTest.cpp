@@ -144,6 +144,30 @@ TEST_F(EXLReportTest, BandsDefinedByTheModuleAndRowsOutsideBands) {
     EXPECT_EQ(lastRow, 16);
 }
 
+TEST_F(EXLReportTest, ARowLeftBetweenTheRepeatingBandsByATakenBandIsNotLaidOut) {
+    // A report took its per-point group away: the row of that header stays in the
+    // template with its data field, between the repeating bands, and is never laid out.
+    xl::TWorkbook tpl;
+    xl::TSheet* t = tpl.AddSheet("Card");
+    t->SetText(1, 1, "Card [GRAPH_NUM]");
+    t->SetText(3, 1, "Point [POS_FULLNAME]");
+    t->SetText(5, 1, "[SERVICE]");
+    t->SetText(7, 1, "[sum AMOUNT]");
+    t->SetText(5, 2, "[AMOUNT]");
+    std::string tplPath = dir.File("taken.xlsx");
+    xl::SaveWorkbook(tpl, tplPath);
+    Rep->Template = tplPath;
+    Rep->TemplSheet = "Card";
+    Rep->Bands().AddGroup("GRAPH_NUM", "A1:B1", "A7:B7");
+    Rep->Bands().AddGroup("POS_FULLNAME", "A3:B3", "");
+    Rep->Bands().AddBand(xl::xlrbtMasterData, "A5:B5");
+    Rep->Bands().Delete(2);  // the per-point header
+    auto rb = xltest::ReadBack(Build("taken.xlsx"));
+    std::vector<std::string> column;
+    for (int r = 1; r <= 7; ++r) column.push_back(rb.Cell("Card!A" + std::to_string(r)).Value);
+    EXPECT_EQ(column, (std::vector<std::string>{"Card 1001", "АИ-95", "ДТ", "150.5", "Card 1002", "Мойка", "20"}));
+}
+
 TEST_F(EXLReportTest, MarkersInAnyCaseAndBandsOfSeveralRows) {
     xl::TWorkbook tpl;
     xl::TSheet* t = tpl.AddSheet("Tall");

@@ -99,6 +99,44 @@ TEST_P(FilesTest, AFailedWriteLeavesTheOldFileAndNoPartialOne) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
+TEST_P(FilesTest, FrozenRowsAndPrintTitlesReachTheFile) {
+    xl::TWorkbook book;
+    book.AddSheet("Cover")->SetNumber(1, 1, 1);
+    xl::TSheet* s = book.AddSheet("Rep'ort");
+    for (int r = 1; r <= 40; ++r) s->SetNumber(r, 1, r);
+    s->View().FrozenRows = 3;
+    s->PageSetup().PrintTitleFirst = 2;
+    s->PageSetup().PrintTitleLast = 3;
+    // Rows inserted above move the titles and widen the frozen rows.
+    s->InsertRows(1, 1);
+    EXPECT_EQ(s->View().FrozenRows, 4);
+    EXPECT_EQ(s->PageSetup().PrintTitleFirst, 3);
+    EXPECT_EQ(s->PageSetup().PrintTitleLast, 4);
+    const std::string path = dir.File(std::string("frozen") + GetParam());
+    xl::SaveWorkbook(book, path);
+    ExpectValidWorkbook(path);
+    int rc = 0;
+    const std::string script = std::string(GetParam()) == ".xls"
+        ? "import xlrd\nb = xlrd.open_workbook('" + path + "', formatting_info=True)\ns = b.sheet_by_index(1)\n"
+          "print(s.panes_are_frozen, s.horz_split_pos)\n"
+          "n = [x for x in b.name_obj_list if x.name == 'Print_Titles'][0]\na = n.area2d()\nprint('titles', n.scope, a[1], a[2])\n"
+        : "import openpyxl\nb = openpyxl.load_workbook('" + path + "')\ns = b.worksheets[1]\n"
+          "print(s.freeze_panes, s.print_title_rows)\n";
+    const std::string out = xltest::RunPython(script, rc);
+    EXPECT_EQ(rc, 0) << out;
+    if (std::string(GetParam()) == ".xls") {
+        EXPECT_NE(out.find("1 4\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("titles 1 2 4"), std::string::npos) << out;
+    } else {
+        EXPECT_NE(out.find("A5 $3:$4"), std::string::npos) << out;
+        auto read = xl::LoadXlsx(path);
+        EXPECT_EQ(read->Sheets(1)->View().FrozenRows, 4);
+        EXPECT_EQ(read->Sheets(1)->PageSetup().PrintTitleFirst, 3);
+        EXPECT_EQ(read->Sheets(1)->PageSetup().PrintTitleLast, 4);
+        EXPECT_EQ(read->Sheets(0)->PageSetup().PrintTitleFirst, 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, FilesTest, ::testing::Values(".xlsx", ".xlsm", ".xls"));
 
 TEST(XlsLimits, PastTheRowOrColumnLimitTheBuildFailsNamingItAndTheWayOut) {

@@ -176,6 +176,23 @@ TEST_F(SheetTest, BordersPerEdgeAutoFitAndMergeOverlap) {
     s->AutoFitColumn(6);
     EXPECT_GT(s->ColumnWidth(6), 30);
     EXPECT_LT(s->ColumnWidth(6), 40);
+    // A long column of formatted numbers and dates: as wide as its widest shown value.
+    xl::TStyle money;
+    money.NumberFormat = "#,##0.00";
+    const std::uint32_t m = book.Styles().Add(money);
+    for (int r = 20; r < 220; ++r) {
+        s->SetNumber(r, 7, (r % 2 ? 1 : -1) * (r * 37.125));
+        s->SetStyle(r, 7, m);
+    }
+    s->SetNumber(220, 7, -12345.678);  // "-12,345.68", the widest
+    s->SetStyle(220, 7, m);
+    s->AutoFitColumn(7);
+    const double size = book.Styles().Get(m).Font.Size / 10.0;
+    EXPECT_DOUBLE_EQ(s->ColumnWidth(7), 10 * size + 1.5);
+    s->SetDate(20, 8, rtl::TDateTime(45000.5));
+    s->SetDate(21, 8, rtl::TDateTime(45001));
+    s->AutoFitColumn(8);
+    EXPECT_DOUBLE_EQ(s->ColumnWidth(8), 19 * book.Styles().Get(s->StyleAt(20, 8)).Font.Size / 10.0 + 1.5);  // "dd.mm.yyyy hh:nn:ss"
     s->SetText(10, 6, "two\nlines");
     s->AutoFitRow(10);
     EXPECT_GT(s->RowHeight(10), 24);

@@ -1,0 +1,138 @@
+#include "R_Cards/uEXLBaseRuvRepCardsOthers.h"
+
+#include "ComUnits/uParams.h"
+#include "db/ClientDataSet.h"
+#include "db/Fields.h"
+#include "ora/OraStoredProc.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Strings.h"
+#include "vcl/StdCtrls.h"
+#include "xl/EXLRangeFunctions.h"
+#include "ymacomp/NumberEdit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+RTL_DEFINE_CLASS(TEXLBaseRuvRep_OthersCards, TEXLBaseTXComReport_Ruv)
+
+namespace {
+constexpr const char* kUnit = "R_Cards/uEXLBaseRuvRepCardsOthers";
+}
+
+TEXLBaseRuvRep_OthersCards::~TEXLBaseRuvRep_OthersCards() = default;
+
+void TEXLBaseRuvRep_OthersCards::CreateFormComponents() {
+    TEXLBaseTXComReport_Ruv::CreateFormComponents();
+    DS = vcl::Create<db::TClientDataSet>(this);
+    DS->SetName("DS");
+}
+
+xl::TEXLReport* TEXLBaseRuvRep_OthersCards::CreateExlRep() {
+    auto* rep = vcl::Create<xl::TEXLReport>(this);
+    rep->SetName("ExlRep");
+    rep->Template = kCardReportTemplate;
+    return rep;
+}
+
+ora::TOraStoredProc* TEXLBaseRuvRep_OthersCards::CreateFormProc(const std::string& name, const std::string& storedProcName) {
+    auto* proc = vcl::Create<ora::TOraStoredProc>(this);
+    proc->SetName(name);
+    proc->SetStoredProcName(storedProcName);
+    return proc;
+}
+
+void TEXLBaseRuvRep_OthersCards::AfterCreate() {
+    TEXLBaseTXComReport_Ruv::AfterCreate();
+    SetTemplateFileName(kCardReportTemplate);
+    EXLReport->Dictionary().AddField("DateCaption");
+    SavedSetCellValue = EXLReport->OnSetCellValue;
+    EXLReport->OnSetCellValue = xl::TEXLSetCellValueEvent(this, &TEXLBaseRuvRep_OthersCards::CardNumberAsText);
+}
+
+void TEXLBaseRuvRep_OthersCards::CardNumberAsText(rtl::TObject* sender, const xl::TEXLCellInfo& cell, rtl::Variant& value) {
+    if (SavedSetCellValue) SavedSetCellValue(sender, cell, value);
+    if (!value.IsNumeric()) return;
+    const xl::TSheet* tpl = EXLReport->TemplateSheet();
+    if (!tpl) return;
+    if (tpl != cardCellsOf_) {
+        // The template's card number cells, found once per build.
+        cardCells_.clear();
+        for (int r = 1; r <= tpl->RowCapacity(); ++r)
+            for (const xl::TCell& c : tpl->RowAt(r)->Cells)
+                if (c.Kind == xl::TCellKind::Text && rtl::SameText(tpl->Text(r, c.Col), "[GRAPH_NUM]"))
+                    cardCells_.push_back(static_cast<std::uint64_t>(r) << 16 | c.Col);
+        cardCellsOf_ = tpl;
+    }
+    const std::uint64_t key = static_cast<std::uint64_t>(cell.TemplateRow) << 16 | static_cast<std::uint64_t>(cell.TemplateCol);
+    if (!std::binary_search(cardCells_.begin(), cardCells_.end(), key)) return;
+    const double number = value.AsDouble();
+    if (std::floor(number) != number || std::fabs(number) >= 1e18) return;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", number);
+    value = std::string(text);
+}
+
+void TEXLBaseRuvRep_OthersCards::PrepareQuery(TDBItem* item) {
+    TEXLBaseTXComReport_Ruv::PrepareQuery(item);
+    SetQueryParams();
+}
+
+void TEXLBaseRuvRep_OthersCards::SetQueryParams() { SetPeriodParams(GetMainQuery(), PeriodBegin, PeriodEnd); }
+
+void TEXLBaseRuvRep_OthersCards::ProcessQuery(TDBItem* item) {
+    TEXLBaseTXComReport_Ruv::ProcessQuery(item);
+    FillData();
+}
+
+void TEXLBaseRuvRep_OthersCards::Execute() {
+    TEXLBaseTXComReport_Ruv::Execute();
+    DS->Close();
+    DS->CreateDataSet();
+    SetCountMode(false);
+    RunData();
+}
+
+vcl::TComponent* TEXLBaseRuvRep_OthersCards::GetMainForm() const {
+    rtl::Assert(IsCardWindow(Owner()), "TEXLBaseRuvRep_Others.GetMainForm: Owner<>TFrm_Cards", kUnit, __LINE__);
+    return Owner();
+}
+
+bool TEXLBaseRuvRep_OthersCards::WindowChecked(const std::string& control) const {
+    if (IsCardWindow(Owner())) {
+        auto* box = dynamic_cast<vcl::TCheckBox*>(GetMainForm()->FindComponent(control));
+        if (!box) throw rtl::Exception(Name() + ": the card window has no check box " + control);
+        return box->Checked();
+    }
+    TMyParam* p = Params ? Params->FindParam(control) : nullptr;
+    return p && p->AsBoolean();
+}
+
+double TEXLBaseRuvRep_OthersCards::WindowNumber(const std::string& control, double defaultValue) const {
+    if (IsCardWindow(Owner())) {
+        auto* edit = dynamic_cast<yma::TNumberEdit*>(GetMainForm()->FindComponent(control));
+        if (!edit) throw rtl::Exception(Name() + ": the card window has no number edit " + control);
+        return edit->Value();
+    }
+    TMyParam* p = Params ? Params->FindParam(control) : nullptr;
+    if (!p || p->IsNull()) return defaultValue;
+    return p->GetValue().AsDouble();
+}
+
+void TEXLBaseRuvRep_OthersCards::ClearTemplateCell(const std::string& cell) {
+    if (xl::TSheet* sheet = EXLReport ? EXLReport->TemplateSheet() : nullptr)
+        sheet->ClearValue(xl::EXLReportGetRangeRow(cell), xl::EXLReportGetRangeColumn(cell));
+}
+
+db::TField* DeclareField(db::TDataSet* dataSet, db::TFieldType type, const std::string& name, int size, bool required) {
+    db::TField* f = db::CreateFieldOfType(type, dataSet->Owner());
+    f->SetFieldName(name);
+    if (size > 0) f->SetSize(size);
+    f->SetRequired(required);
+    f->SetDataSet(dataSet);
+    return f;
+}
+
+rtl::Variant NumberOf(const db::TField* field) { return field->GetAsFloat(); }
+rtl::Variant TextOf(const db::TField* field) { return field->GetAsString(); }
+rtl::Variant DateOf(const db::TField* field) { return field->GetAsDateTime(); }

@@ -1,0 +1,33 @@
+#!/bin/sh
+# Renders the servicings reports to pictures for a look by eye (a manual check, not run
+# in CI): a demo database, each report made with console report, LibreOffice turns the
+# workbooks into PDF, pdftoppm the first pages into PNG.
+#   scripts/report-pictures.sh [BUILD_DIR] [OUT_DIR]
+# Needs libreoffice-calc-nogui and poppler-utils (Debian packages).
+set -eu
+build=${1:-build}
+out=${2:-report-pictures}
+console="$build/bin/console"
+[ -x "$console" ] || { echo "no console program in $build/bin (build first)" >&2; exit 2; }
+command -v soffice >/dev/null || { echo "soffice (LibreOffice) is not installed" >&2; exit 2; }
+command -v pdftoppm >/dev/null || { echo "pdftoppm (poppler-utils) is not installed" >&2; exit 2; }
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+db="$out/demo.db"
+[ -f "$db" ] || "$console" demo-db --cards 300 --servicings 30000 "$db"
+cards=7826010000000001,7826010000000002,7826010000000003,7826010000000004,7826010000000005,7826010000000006
+period="--from 2025-03-01 --to 2025-03-31"
+"$console" report --db "$db" --entry 0 --cards "$cards" $period --written-bonus --sum-amount --out "$out/servicings.xlsx"
+"$console" report --db "$db" --entry 1 --cards "$cards" $period --client-detail --holders --pos-address --sum-amount \
+  --written-bonus --out "$out/turnover.xlsx"
+"$console" report --db "$db" --entry 1 --cards "$cards" $period --out "$out/turnover-plain.xls"
+"$console" report --db "$db" --entry 12 --cards "$cards" $period --discount 0-4 --out "$out/turnover-schemes.xlsx"
+profile=$(mktemp -d)
+trap 'rm -rf "$profile"' EXIT
+for f in servicings.xlsx turnover.xlsx turnover-plain.xls turnover-schemes.xlsx; do
+  HOME="$profile" soffice --headless --norestore -env:UserInstallation="file://$profile/lo" \
+    --convert-to pdf --outdir "$out" "$out/$f" >/dev/null 2>&1
+  pdf="$out/${f%.*}.pdf"
+  pdftoppm -png -r 110 -f 1 -l 2 "$pdf" "$out/${f%.*}"
+done
+ls "$out"/*.png
