@@ -46,6 +46,9 @@ std::vector<std::string> OrderItems(const std::string& order) {
     return out;
 }
 
+// The library prints a grid only when it has something to print.
+bool HasRecords(db::TDataSet* ds) { return ds->Active() && !ds->IsEmpty(); }
+
 bool IsSortable(ora::TOraQuery* q) {
     ora::TMacro* order = q->FindMacro("ORDER");
     return order && q->FindMacro("FIELD") && rtl::SameText(rtl::Utf8Left(order->Value(), 5), "ORDER");
@@ -889,8 +892,7 @@ void TBaseForm::PrintGrid() {
             IDBGrid* mgi = InterfaceOf(masterGrid);
             db::TDataSource* saved = mgi->GetDataSource();
             try {
-                if (!master->Active() || !master->IsEmpty())
-                    GridReport(master, ds, masterGrid->Hint(), grid->Hint(), Caption());
+                if (HasRecords(master)) GridReport(master, ds, masterGrid->Hint(), grid->Hint(), Caption());
             } catch (...) {
                 if (mgi->GetDataSource() != saved) mgi->SetDataSource(saved);
                 throw;
@@ -899,7 +901,7 @@ void TBaseForm::PrintGrid() {
             return;
         }
     }
-    if (!ds || !ds->Active() || !ds->IsEmpty()) GridReport(ds, nullptr, grid->Hint(), "", Caption());
+    if (!ds || HasRecords(ds)) GridReport(ds, nullptr, grid->Hint(), "", Caption());
 }
 
 db::TDataSet* TBaseForm::NavigationDataSet() {

@@ -588,4 +588,55 @@ TEST_F(BaseForms, ToolBarsAndTheMaximisedWindowAreLaidOutForTheConsole) {
     EXPECT_EQ(w->Width(), area.Width());
 }
 
+// The operator moves through the grid with the navigation keys and the mouse wheel; the
+// find and report actions are offered only while the grid has records.
+TEST_F(BaseForms, TheOperatorMovesThroughTheGridWithKeysAndTheWheel) {
+    TWindowPtr w = Shown();
+    ora::TOraQuery* q = w->OraQuery1;
+    w->Grid1->UserKey('L', vcl::ssCtrl | vcl::ssAlt);
+    EXPECT_TRUE(q->Eof() || q->RecNo() == q->RecordCount());
+    const std::string last = q->FieldByName("NAME")->GetAsString();
+    EXPECT_TRUE(w->Grid1->UserWheel(120));  // up: the prior record
+    EXPECT_NE(q->FieldByName("NAME")->GetAsString(), last);
+    EXPECT_TRUE(w->Grid1->UserWheel(-120));
+    EXPECT_EQ(q->FieldByName("NAME")->GetAsString(), last);
+    w->Grid1->UserKey('F', vcl::ssCtrl | vcl::ssAlt);
+    EXPECT_EQ(q->RecNo(), 1);
+    w->Grid1->UserKey('N', vcl::ssCtrl | vcl::ssAlt);
+    EXPECT_EQ(q->RecNo(), 2);
+    w->vcl::TCustomForm::UpdateActions();
+    EXPECT_TRUE(w->pFind->Visible());
+    EXPECT_TRUE(w->pReport->Visible());
+
+    TWindowPtr empty = Shown(std::string(kCards) + "WHERE 1 = 0\n");
+    empty->vcl::TCustomForm::UpdateActions();
+    EXPECT_FALSE(empty->pFind->Visible());
+    EXPECT_FALSE(empty->pReport->Visible());
+    EXPECT_TRUE(ui.Boxes().empty()) << ui.LastBox().Text;
+}
+
+// A filter radio group shows in the attention colour when a real filter is chosen.
+TEST_F(BaseForms, AFilterRadioGroupShowsAChosenFilterInTheAttentionColour) {
+    TWindowPtr w = Shown();
+    auto* group = new vcl::TRadioGroup(w.get());
+    group->SetParent(w.get());
+    for (const char* item : {"Все", "Активные", "Закрытые"}) group->Items()->Add(item);
+    group->OnClick = vcl::TNotifyEvent(w.get(), &TBaseForm::FilterRadioButtonClick);
+    auto colours = [&] {
+        std::vector<vcl::TColor> out;
+        for (int i = 0; i < group->ButtonCount(); ++i) out.push_back(group->Buttons(i)->Font()->Color());
+        return out;
+    };
+    group->UserSelect(1);
+    EXPECT_EQ(colours(), (std::vector<vcl::TColor>{vcl::clWindowText, clHotCaption, vcl::clWindowText}));
+    group->UserSelect(0);
+    EXPECT_EQ(colours(), (std::vector<vcl::TColor>(3, vcl::clWindowText)));
+    try {
+        w->FilterRadioButtonClick(w->Grid1);
+        ADD_FAILURE() << "only a radio group may call it";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), "TBaseForm.FilterRadioButtonClick: Sender <> TRadioGroup!!!");
+    }
+}
+
 }  // namespace
