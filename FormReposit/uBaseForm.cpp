@@ -186,9 +186,9 @@ void TBaseForm::CreateFormComponents() {
 void TBaseForm::SetupTexts() {
     TComBaseForm::SetupTexts();
     const std::pair<vcl::TAction*, res::TAplResString> texts[] = {
-        {pFind, rstr_to_Search},     {pSort, rstr_to_Sort},         {pReport, rstrReport},
-        {pFilter, rstr_to_Filter},   {pFirst, rstr_to_FirstRec},    {pPrev, rstr_to_PriorRec},
-        {pNext, rstr_to_NextRec},    {pLast, rstr_to_LastRec},      {pRefresh, rstr_to_RefreshData}};
+        {pFind, rstr_to_Search},   {pSort, rstr_to_Sort},      {pReport, rstrReport},
+        {pFilter, rstr_to_Filter}, {pFirst, rstr_to_FirstRec}, {pPrev, rstr_to_PriorRec},
+        {pNext, rstr_to_NextRec},  {pLast, rstr_to_LastRec},   {pRefresh, rstr_to_RefreshData}};
     for (const auto& [action, text] : texts) {
         const std::string t = TranslateAplText(text);
         action->SetCaption(t);
@@ -200,8 +200,8 @@ void TBaseForm::SetupTexts() {
         RegisterOwnText(c);
     for (vcl::TMenuItem* item : {pFind1, pSort1, pReport1, pFilter1, N1, pFirst1, pPrev1, pNext1, pLast1, pRefresh1})
         RegisterOwnText(item);
-    for (vcl::TAction* action : {EmptyAction, EmptyAction1, pFind, pSort, pReport, pFilter, pFirst, pPrev, pNext, pLast,
-                                 pRefresh})
+    for (vcl::TAction* action :
+         {EmptyAction, EmptyAction1, pFind, pSort, pReport, pFilter, pFirst, pPrev, pNext, pLast, pRefresh})
         RegisterOwnText(action);
 }
 

@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
     const std::string_view command = argv[1];
     if (command == "demo-db") return DemoDbCommand(argc - 1, argv + 1);
     bool help = false;
-    for (int i = 1; i < argc; ++i) help = help || std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0;
+    for (int i = 1; i < argc; ++i)
+        help = help || std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0;
     // Windows offer the print system's printers; making a database or listing needs none.
     if (!help && command != "list") LoadConsolePrinters();
     if (command == "open") return OpenCommand(argc - 1, argv + 1);

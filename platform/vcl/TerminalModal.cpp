@@ -142,8 +142,10 @@ void TTerminalUI::RunModal(TCustomForm& form) {
             } else if (auto* g = dynamic_cast<TCustomRadioGroup*>(c)) {
                 // The operator's click on the item's button: a disabled one refuses it.
                 choose(g->Items(), [this, g](int i) {
-                    if (!g->Buttons(i)->Enabled()) std::fprintf(out_, "    item %d cannot be chosen now\n", i + 1);
-                    else g->UserSelect(i);
+                    if (!g->Buttons(i)->Enabled())
+                        std::fprintf(out_, "    item %d cannot be chosen now\n", i + 1);
+                    else
+                        g->UserSelect(i);
                 });
             } else {
                 c->UserClick();

@@ -41,7 +41,8 @@ TEST(FormLibLink, AProcedureTheLibraryLacksIsNamed) {
         DlgSendingFilesByEMail_A("/send/", 0, r.server, r.from, r.letter, true, false);
         FAIL() << "the missing procedure must be reported";
     } catch (const rtl::EAssertionFailed& e) {
-        EXPECT_EQ(e.AssertMessage(), "uComFormLibInt: \"_DlgSendingFilesByEMail_A\" procedure not found in ComFormLibs.dll");
+        EXPECT_EQ(e.AssertMessage(),
+                  "uComFormLibInt: \"_DlgSendingFilesByEMail_A\" procedure not found in ComFormLibs.dll");
         EXPECT_EQ(e.Unit(), "ComUnits/uComFormLibInt");
     }
     EXPECT_EQ(ComFormLibPath(), rtl::HostExeFolder() + "ComFormLibs.dll");

@@ -338,7 +338,8 @@ public:
 protected:
     void RegisterAccessFuncs() override {
         AccessList->Add(TAccessList::TAccessProc(this, &TAccessWindow::Reports));
-        AccessList->Add(MailMissing ? TAccessList::TAccessProc() : TAccessList::TAccessProc(this, &TAccessWindow::Mail));
+        AccessList->Add(MailMissing ? TAccessList::TAccessProc()
+                                    : TAccessList::TAccessProc(this, &TAccessWindow::Mail));
     }
 
 private:
@@ -400,8 +401,9 @@ TEST_F(BaseForms, ASuperfluousConnectionIsReportedWithItsDataSets) {
     ora::TOraQuery* stray = servertest::Query(w.get(), w->MainSession, "StrayQuery", "SELECT 1 FROM dual");
     EXPECT_THROW(stray->Open(), rtl::Exception);
     ASSERT_EQ(ui.Boxes().size(), 1u);
-    EXPECT_EQ(ui.LastBox().Text, "ВНИМАНИЕ: TestWindow. Прошел лишний коннект (TOraSession = MainSession, Server = ),\r\n"
-                                 "для наборов данных: \r\nStrayQuery\r\n");
+    EXPECT_EQ(ui.LastBox().Text,
+              "ВНИМАНИЕ: TestWindow. Прошел лишний коннект (TOraSession = MainSession, Server = ),\r\n"
+              "для наборов данных: \r\nStrayQuery\r\n");
     EXPECT_EQ(ui.LastBox().Icon(), vcl::TMsgIcon::Warning);
 }
 
@@ -441,7 +443,8 @@ TEST_F(BaseForms, UnlockingHandlesWhatWasQueuedForTheWindowBeforeTheOperatorCanA
     vcl::PostMessage(other, vcl::WM_USER + 1, 0, 0);
     w->LockWindow(false);
     using P = std::pair<vcl::UINT, bool>;
-    EXPECT_EQ(w->Seen, (std::vector<P>{{vcl::WM_USER + 1, false}, {vcl::WM_USER + 2, false}, {vcl::WM_USER + 3, false}}));
+    EXPECT_EQ(w->Seen,
+              (std::vector<P>{{vcl::WM_USER + 1, false}, {vcl::WM_USER + 2, false}, {vcl::WM_USER + 3, false}}));
     ASSERT_EQ(ui.Boxes().size(), 1u);
     EXPECT_EQ(ui.LastBox().Text, "PeekMessage: $0402\r\nthe grid is gone");
     EXPECT_EQ(ui.LastBox().Icon(), vcl::TMsgIcon::Information);
@@ -482,9 +485,12 @@ protected:
     void GetMassCheckHandler(ora::TOraQuery* q, int kind, TMassHandler& handler) override {
         handler = nullptr;
         if (!Fast || !Fast->CanRChecking(q)) return;
-        if (kind == 0) handler = TMassHandler(this, &TFastWindow::TickAll);
-        else if (kind == 1) handler = TMassHandler(this, &TFastWindow::UntickAll);
-        else if (kind == 3) handler = TMassHandler(this, &TFastWindow::Invert);
+        if (kind == 0)
+            handler = TMassHandler(this, &TFastWindow::TickAll);
+        else if (kind == 1)
+            handler = TMassHandler(this, &TFastWindow::UntickAll);
+        else if (kind == 3)
+            handler = TMassHandler(this, &TFastWindow::Invert);
     }
     void GetMassAfterHandler(ora::TOraQuery*, int, TMassHandler& handler) override {
         handler = TMassHandler(this, &TFastWindow::After);
@@ -520,7 +526,8 @@ TEST_F(BaseForms, MassTickingOnTheServerRunsTheWindowsWorkThroughTheLibrary) {
     w->Show();
     w->Grid1->SetFocus();
     auto ticks = [&] {
-        return servertest::Count(session, "SELECT count(*) FROM \"X$ORDER_LINES_REPORT\" WHERE NAME_QUERY = 'OraQuery1'");
+        return servertest::Count(session,
+                                 "SELECT count(*) FROM \"X$ORDER_LINES_REPORT\" WHERE NAME_QUERY = 'OraQuery1'");
     };
     q->Next();
     const std::string here = q->FieldByName("NAME")->GetAsString();

@@ -61,8 +61,9 @@ TEST(ConsoleHandshake, StrayAnswersChangeNothingAndAConsoleThatDoesNotIdentifyIt
         CheckConsole();
         ADD_FAILURE() << "a console that did not say who it is must be refused";
     } catch (const rtl::Exception& e) {
-        EXPECT_EQ(e.Message(), "TMainBaseForm.CheckConsole: Проверка версии консоли\r\n\"TMainBaseForm\" - запускается "
-                               "только из стандартной консоли с версией файла не менее 4.0.1.0 !");
+        EXPECT_EQ(e.Message(),
+                  "TMainBaseForm.CheckConsole: Проверка версии консоли\r\n\"TMainBaseForm\" - запускается "
+                  "только из стандартной консоли с версией файла не менее 4.0.1.0 !");
     }
     EXPECT_EQ(console->Requests, 1) << "the link is kept: no second request";
     ResetConsoleLink();

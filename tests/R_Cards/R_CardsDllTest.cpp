@@ -317,4 +317,3 @@ TEST(ConsoleHostStart, ThePrintSystemsPrintersAreOffered) {
     EXPECT_EQ(vcl::Printer()->Printers()->Count(), 0);
     shell.Capture = saved;
 }
-
