@@ -9,6 +9,3 @@
 // The parameter module for the session and schema. The library's error is raised again
 // with its class name and text.
 rtl::IPtr<IParamDM> GetIntParamDM(ora::TOraSession* session, const std::string& schema);
-
-// Raises the error an outside library handed back, keeping its class name.
-[[noreturn]] void RaiseLibError(const TLibError& error);

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "dbform/DMParams.h"
-#include "formlib/ComFormLibs.h"
+#include "rtl/LibError.h"
 #include "rtl/Interface.h"
 
 #include <string>
