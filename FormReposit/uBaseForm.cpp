@@ -91,7 +91,7 @@ void TBaseForm::AfterConstruction() {
 
 void TBaseForm::CreateFormComponents() {
     TComBaseForm::CreateFormComponents();
-    auto named = [this](vcl::TComponent* c, const char* name) {
+    auto named = [](vcl::TComponent* c, const char* name) {
         c->SetName(name);
         return c;
     };

@@ -377,7 +377,9 @@ TEST_F(FieldsTest, WritingOutsideEditModeIsRefused) {
     ds->Post();
     const std::pair<const char*, const char*> writes[] = {
         {"NAME", "a"}, {"INT", "1"}, {"FLAG", "True"}, {"AMOUNT", "1,5"}, {"DAY", "01.01.2024"}, {"ANY", "x"}};
-    for (const auto& [n, text] : writes) {
+    for (const auto& write : writes) {
+        const char* n = write.first;
+        const char* text = write.second;
         EXPECT_EQ(ErrorOf<EDatabaseError>([&] { F(n)->SetAsString(text); }), "Cards: Dataset not in edit or insert mode") << n;
         EXPECT_EQ(ErrorOf<EDatabaseError>([&] { F(n)->Clear(); }), "Cards: Dataset not in edit or insert mode") << n;
         EXPECT_TRUE(F(n)->IsNull()) << n;

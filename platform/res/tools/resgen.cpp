@@ -63,7 +63,10 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> apl, rep;
     std::set<std::string> seen;
-    if (!ReadNames(argv[2], apl, seen) | !ReadNames(argv[3], rep, seen)) return 1;
+    // Both catalogues are read so that every fault of both is reported in one run.
+    const bool aplRead = ReadNames(argv[2], apl, seen);
+    const bool repRead = ReadNames(argv[3], rep, seen);
+    if (!aplRead || !repRead) return 1;
     std::ostringstream out;
     out << "// Generated from the text catalogue; do not edit.\n#pragma once\n\n#include \"res/ResourceString.h\"\n\n";
     out << "// Application texts: fetched through TranslateAplText.\n";
