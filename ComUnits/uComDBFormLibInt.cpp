@@ -1,27 +1,52 @@
 #include "ComUnits/uComDBFormLibInt.h"
 
+#include "ComUnits/uComFormLibInt.h"  // RaiseLibError: one way back for the errors of every outside library
+#include "ComUnits/uItemID.h"
 #include "rtl/Exceptions.h"
 
-namespace {
-
-// An error of another module, raised again under the class name it had there.
-class ELibraryError : public rtl::Exception {
-public:
-    ELibraryError(std::string className, std::string message)
-        : rtl::Exception(std::move(message)), className_(std::move(className)) {}
-    const char* ClassName() const noexcept override { return className_.c_str(); }
-
-private:
-    std::string className_;
-};
-
-}  // namespace
-
-void RaiseLibError(const TLibError& error) { throw ELibraryError(error.ClassName, error.Message); }
+#include <memory>
 
 rtl::IPtr<IParamDM> GetIntParamDM(ora::TOraSession* session, const std::string& schema) {
     rtl::IPtr<IParamDM> module;
     TLibError error;
     if (!_GetIntParamDM(&module, session, schema.c_str(), &error)) RaiseLibError(error);
     return module;
+}
+
+namespace {
+
+bool Choose(T_GetTOList dialog, ora::TOraSession* session, const std::string& schema, TDBItemList& list) {
+    TSelection chosen;
+    bool confirmed = false;
+    TLibError error;
+    if (!dialog(session, schema.c_str(), &chosen, &confirmed, &error)) RaiseLibError(error);
+    if (!confirmed) return false;
+    list.Clear();
+    list.AllSelected = chosen.AllSelected;
+    for (TSelectedItem& s : chosen.Items) {
+        auto item = std::make_unique<TDBItem>(rtl::VarArrayOf(std::move(s.ID)), s.Name);
+        if (list.Add(item.get())) item.release();
+    }
+    if (chosen.SubParam >= 0 && list.Count() > 0) list.PosSubParam = chosen.SubParam;
+    return true;
+}
+
+}  // namespace
+
+bool GetTOList(ora::TOraSession* session, const std::string& schema, TDBItemList& list) {
+    return Choose(&_GetTOList, session, schema, list);
+}
+
+bool GetSRVList(ora::TOraSession* session, const std::string& schema, TDBItemList& list) {
+    return Choose(&_GetSRVList, session, schema, list);
+}
+
+bool GetShemList(ora::TOraSession* session, const std::string& schema, TDBItemList& list) {
+    return Choose(&_GetShemList, session, schema, list);
+}
+
+void GetCardCondition(ora::TOraSession* session, const std::string& schema, ora::TOraQuery* query,
+                      const std::string& keyField, rtl::TDateTime& begin, rtl::TDateTime& end) {
+    TLibError error;
+    if (!_GetCardCondition(session, schema.c_str(), query, keyField.c_str(), &begin, &end, &error)) RaiseLibError(error);
 }
