@@ -4,6 +4,7 @@
 #include "DemoDbCommand.h"
 #include "OpenCommand.h"
 #include "ReportCommand.h"
+#include "RunCommand.h"
 
 #include "R_CardsApi/R_CardsApi.h"
 #include "rtl/Cp1251.h"
@@ -32,6 +33,8 @@ void PrintUsage(std::FILE* out) {
                  "  demo-db   make a demo processing database (console demo-db --help)\n"
                  "  open      open a service window of the plug-in on a database (console open --help)\n"
                  "  report    make one report over a database and save it (console report --help)\n"
+                 "  run       drive the card report window: tick records and reports, run them and\n"
+                 "            preview, save or e-mail the workbooks (console run --help)\n"
                  "\n"
                  "Options:\n"
                  "  -h, --help  show this help (also: console <command> --help)\n",
@@ -86,6 +89,7 @@ int main(int argc, char** argv) {
     if (command == "demo-db") return DemoDbCommand(argc - 1, argv + 1);
     if (command == "open") return OpenCommand(argc - 1, argv + 1);
     if (command == "report") return ReportCommand(argc - 1, argv + 1);
+    if (command == "run") return RunCommand(argc - 1, argv + 1);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
             PrintUsage(stdout);
