@@ -258,6 +258,8 @@ void TCardWindowDriver::SetOutput(const std::string& mode, const std::string& fo
 void TCardWindowDriver::Run() { Control<vcl::TBitBtn>("RepBtn")->UserClick(); }
 
 bool TCardWindowDriver::Send() {
+    // The send button follows the jobs at the idle update, as on screen after a run.
+    vcl::Application()->Idle();
     auto* button = Control<vcl::TBitBtn>("btnByEmail");
     if (!button->Showing() || !button->Enabled()) return false;
     button->UserClick();

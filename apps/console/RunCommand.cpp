@@ -265,8 +265,9 @@ int Run(const TRunRequest& r, TRunUI& ui) {
                 std::fprintf(stderr, "console run: the window made no report\n");
                 code = 1;
             }
-            // E-mail was asked for: the prepared jobs go out now.
-            if (r.Output == "email" && code == 0) {
+            // E-mail was asked for: the jobs prepared go out now, also when some records
+            // were refused (those are in the summary and the exit code).
+            if (r.Output == "email") {
                 TRunUI sender(vcl::IDYES);
                 vcl::TUserInterface* previous = vcl::SetUserInterface(&sender);
                 const bool offered = window.Send();
