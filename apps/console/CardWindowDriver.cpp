@@ -195,7 +195,11 @@ void TCardWindowDriver::SetPeriod(rtl::TDateTime begin, rtl::TDateTime end) {
     auto* list = Control<vcl::TWinControl>("RepItemBox");
     // The end first when the new period lies after the old one, so that neither step
     // makes a period that ends before it begins.
-    const std::string b = rtl::FormatDateTime("dd.mm.yyyy", begin), e = rtl::FormatDateTime("dd.mm.yyyy", end);
+    // The editor shows times: an end given as a day is typed as the day's last second,
+    // so the servicings of that day are in the period.
+    if (end.Value() == static_cast<double>(static_cast<long long>(end.Value())))
+        end = rtl::TDateTime(end.Value() + (86400.0 - 1.0) / 86400.0);
+    const std::string b = rtl::FormatDateTime("dd.mm.yyyy hh:nn:ss", begin), e = rtl::FormatDateTime("dd.mm.yyyy hh:nn:ss", end);
     if (begin.Value() > period->EndDate().Value()) {
         TypeAndLeave(period->EndEdit(), e, list);
         TypeAndLeave(period->BeginEdit(), b, list);

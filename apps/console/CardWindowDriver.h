@@ -48,7 +48,7 @@ public:
     std::vector<std::string> ReportCaptions();
     // Ticks the report given by its list position or its caption (case ignored).
     void TickReport(const std::string& entry);
-    // Types both dates into the period editor.
+    // Types both ends into the period editor; an end without a time is its day's last second.
     void SetPeriod(rtl::TDateTime begin, rtl::TDateTime end);
     // Sets a control of a parameter page: a check box (1/0, yes/no, on/off), a radio
     // group (item position or caption), a number or spin edit, or a combo box (position
