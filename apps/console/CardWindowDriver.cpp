@@ -272,5 +272,10 @@ bool TCardWindowDriver::Send() {
 
 bool TCardWindowDriver::Close() {
     form_->Close();
-    return !form_->Visible();
+    // A window that closed is freed once the pending messages are handled.
+    vcl::Application()->ProcessMessages();
+    for (int i = 0; i < vcl::Screen()->FormCount(); ++i)
+        if (vcl::Screen()->Forms(i) == form_) return !form_->Visible();
+    form_ = nullptr;
+    return true;
 }

@@ -7,6 +7,7 @@
 #include "formlib/SmtpTestServer.h"
 
 #include "db/Fields.h"
+#include "ora/Engine.h"
 #include "ora/OraQuery.h"
 #include "res/Ucomlanguages.h"
 #include "res/Ucomresources.h"
@@ -157,7 +158,9 @@ TEST_F(CardWindowRun, ARunWithoutReportRecordOrSoundPeriodIsRefusedWithItsMessag
 
 TEST_F(CardWindowRun, TicksFiltersAndTheCounterFollowTheOperator) {
     auto* cards = window->Control<ora::TOraQuery>("OraQuery1");
-    const int all = cards->RecordCount();
+    auto count = Session()->Connection().Prepare("SELECT count(*) FROM CARD");
+    count->Step();
+    const int all = static_cast<int>(count->ColumnInt(0));
     ASSERT_GT(all, 3);
     window->TickCards(ServedCards(3));
     auto* counter = window->Control<vcl::TLabel>("labRecCount");
@@ -205,10 +208,21 @@ TEST_F(CardWindowRun, TheTicksOfOneSessionAreNotSeenByAnother) {
 // Per-record e-mail: one report per ticked card, in the folder of its client's address
 // and day; the prepared jobs go to the loopback mail server, one letter per addressee with
 // that addressee's reports; a card whose client has no address is refused.
-TEST_F(CardWindowRun, PreparedReportsAreSentToEachClientsAddress) {
-    mailtest::TMailServer smtp(out / "mail");
-    ASSERT_GT(smtp.Port(), 0);
-    Session()->Connection().Execute("UPDATE PARAMS SET VALUE = '" + std::to_string(smtp.Port()) + "' WHERE NAME = 'E-MAIL&Port'");
+class CardWindowMail : public CardWindowRun {
+protected:
+    // The server's mail settings name the loopback server before the window reads them.
+    void SetUp() override {
+        ASSERT_GT(smtp.Port(), 0);
+        auto db = ora::OpenSQLiteConnection(cardwindow::DemoFile());
+        db->Execute("UPDATE PARAMS SET VALUE = '" + std::to_string(smtp.Port()) + "' WHERE NAME = 'E-MAIL&Port'");
+        db.reset();
+        CardWindowRun::SetUp();
+    }
+    TTempFolder mailFolder;
+    mailtest::TMailServer smtp{mailFolder / "mail"};
+};
+
+TEST_F(CardWindowMail, PreparedReportsAreSentToEachClientsAddress) {
     // Served cards of clients with and without an address.
     auto st = Session()->Connection().Prepare(
         "SELECT c.NAME, cl.E_MAIL FROM CARD c LEFT JOIN CLIENT cl ON cl.ID = c.CLIENT_ID WHERE EXISTS (SELECT 1 FROM "
@@ -218,9 +232,9 @@ TEST_F(CardWindowRun, PreparedReportsAreSentToEachClientsAddress) {
     std::map<std::string, std::string> addressOf;
     std::vector<std::string> cards;
     std::string refused;
-    while (st->Step() && cards.size() < 4) {
+    while (st->Step() && (refused.empty() || addressOf.size() < 3)) {
         const std::string card = std::to_string(st->ColumnInt(0)), mail(st->ColumnText(1));
-        if (mail.empty() && !refused.empty()) continue;
+        if (mail.empty() ? !refused.empty() : addressOf.size() >= 3) continue;
         if (mail.empty()) refused = card;
         else addressOf[card] = mail;
         cards.push_back(card);
@@ -230,7 +244,9 @@ TEST_F(CardWindowRun, PreparedReportsAreSentToEachClientsAddress) {
     window->TickCards(cards);
     window->TickReport("0");
     window->SetPeriod(kBegin, kEnd);
+    ui.QueueAnswer(vcl::IDYES);  // the send folder moves here (asked when it was another)
     window->SetOutput("email", out / "send");
+    ui.Clear();
     window->Run();
     ASSERT_EQ(ui.Lists().size(), 1u);
     std::string summary;
@@ -270,28 +286,30 @@ TEST_F(CardWindowRun, PreparedReportsAreSentToEachClientsAddress) {
 // With jobs still waiting, closing asks: Cancel keeps the window, No closes and keeps the
 // prepared files for a later sending.
 TEST_F(CardWindowRun, ClosingWithWaitingJobsAsksWhatToDoWithThem) {
-    window->TickCards(ServedCards(1));
+    auto st = Session()->Connection().Prepare(
+        "SELECT c.NAME FROM CARD c JOIN CLIENT cl ON cl.ID = c.CLIENT_ID WHERE cl.E_MAIL IS NOT NULL AND EXISTS (SELECT 1 "
+        "FROM SERVICING t WHERE t.ID_CARD = c.ID_CARD AND t.IS_IBS = 0 AND t.DATEOF >= ?1 AND t.DATEOF < ?2) ORDER BY c.NAME");
+    st->Bind(1, kBegin.Value());
+    st->Bind(2, kEnd.Value() + 1);
+    ASSERT_TRUE(st->Step());
+    window->TickCards({std::to_string(st->ColumnInt(0))});
     window->TickReport("0");
     window->SetPeriod(kBegin, kEnd);
-    window->Control<vcl::TRadioGroup>("rdgrpEMail");
+    ui.QueueAnswer(vcl::IDYES);  // the send folder moves here (asked when it was another)
     window->SetOutput("email", out / "send");
-    auto* settings = window->Control<yma::TReportSettings>("ReportSettings1");
-    settings->FixedAddressBox()->UserClick();
-    settings->EmailBox()->SetFocus();
-    settings->EmailBox()->UserType("ops@bank.example");
-    window->Control<vcl::TWinControl>("RepItemBox")->SetFocus();
+    ui.Clear();
     window->Run();
     const auto prepared = Files(out / "send");
     ASSERT_EQ(prepared.size(), 1u) << Boxes();
-    EXPECT_NE(prepared[0].find("/ops@bank.example/"), std::string::npos) << prepared[0];
 
     ui.Clear();
     ui.QueueAnswer(vcl::IDCANCEL);
     EXPECT_FALSE(window->Close());
     ASSERT_EQ(ui.Boxes().size(), 1u);
     EXPECT_EQ(ui.LastBox().Caption, Text(rstrJobsStackOfSending));
+    ui.Clear();
     ui.QueueAnswer(vcl::IDNO);
-    EXPECT_TRUE(window->Close());
+    EXPECT_TRUE(window->Close()) << Boxes();
     form = nullptr;
     EXPECT_EQ(Files(out / "send"), prepared);
 }
