@@ -24,19 +24,6 @@
 
 namespace {
 
-struct TRunRequest {
-    std::string Db = rtl::HostExeFolder() + "demo.db", Schema, Page;
-    bool All = false;
-    std::vector<std::string> Cards;
-    std::string Condition, Client, Group;
-    std::vector<std::string> Reports;
-    rtl::TDateTime From, To;
-    bool HaveFrom = false, HaveTo = false;
-    std::vector<std::pair<std::string, std::string>> Options;
-    std::string Output = "preview", Folder;
-    int Answer = 0;
-};
-
 void Usage(std::FILE* out) {
     std::fprintf(out,
                  "Usage: console run [--db FILE] [--page cards|clients|groups]\n"
@@ -229,7 +216,9 @@ void TickRecords(TCardWindowDriver& window, TRunUI& ui, const TRunRequest& r) {
     }
 }
 
-int Run(const TRunRequest& r, TRunUI& ui) {
+}  // namespace
+
+int RunCardWindow(const TRunRequest& r, TRunUI& ui) {
     std::unique_ptr<vcl::TComponent, rtl::TObjectFree> owner(new vcl::TComponent(nullptr));
     TConsoleHost host;
     TConsoleMainForm* main = nullptr;
@@ -285,8 +274,6 @@ int Run(const TRunRequest& r, TRunUI& ui) {
     return code;
 }
 
-}  // namespace
-
 int RunCommand(int argc, char** argv) {
     TRunRequest request;
     bool help = false;
@@ -314,7 +301,7 @@ int RunCommand(int argc, char** argv) {
     sigemptyset(&action.sa_mask);
     struct sigaction old {};
     sigaction(SIGINT, &action, &old);
-    const int code = Run(request, ui);
+    const int code = RunCardWindow(request, ui);
     sigaction(SIGINT, &old, nullptr);
     vcl::SetUserInterface(previous);
     return code;

@@ -1,6 +1,7 @@
 // The console host: it plays the operator console for the card report plug-in. It loads
 // R_Cards.dll from its own folder, knowing nothing of the library but its three exported
 // entry points, and lists the services the library offers.
+#include "DemoCommand.h"
 #include "DemoDbCommand.h"
 #include "OpenCommand.h"
 #include "ReportCommand.h"
@@ -30,6 +31,8 @@ void PrintUsage(std::FILE* out) {
                  "Commands:\n"
                  "  list      load %s from this program's folder and list the services it offers\n"
                  "            (identity, caption, description and icon)\n"
+                 "  demo      make the demo database beside this program when missing and save each\n"
+                 "            report for a sample of cards into ./Reports (console demo --help)\n"
                  "  demo-db   make a demo processing database (console demo-db --help)\n"
                  "  open      open a service window of the plug-in on a database (console open --help)\n"
                  "  report    make one report over a database and save it (console report --help)\n"
@@ -87,6 +90,7 @@ int main(int argc, char** argv) {
     }
     const std::string_view command = argv[1];
     if (command == "demo-db") return DemoDbCommand(argc - 1, argv + 1);
+    if (command == "demo") return DemoCommand(argc - 1, argv + 1);
     if (command == "open") return OpenCommand(argc - 1, argv + 1);
     if (command == "report") return ReportCommand(argc - 1, argv + 1);
     if (command == "run") return RunCommand(argc - 1, argv + 1);
