@@ -192,7 +192,10 @@ void TCardWindowDriver::TickReport(const std::string& entry) {
 void TCardWindowDriver::SetPeriod(rtl::TDateTime begin, rtl::TDateTime end) {
     ShowReportsPage();
     auto* period = Control<yma::TScrollDateTime>("ScrollDateTime");
-    auto* list = Control<vcl::TWinControl>("RepItemBox");
+    auto* list = Control<vcl::TCheckListBox>("RepItemBox");
+    // The period shows with the reports that take one: one of them is clicked first.
+    for (int i = 0; i < list->Items()->Count() && !period->Showing(); ++i) list->UserSelect(i);
+    if (!period->Showing()) Fail("no report of the list takes a period");
     // The end first when the new period lies after the old one, so that neither step
     // makes a period that ends before it begins.
     // The editor shows times: an end given as a day is typed as the day's last second,

@@ -15,7 +15,7 @@ namespace {
 // tick; it is named at the start instead.
 void CheckNotLocked(const std::string& file) {
     ora::TEngineOptions options;
-    options.BusyTimeoutMs = 2000;
+    options.BusyTimeoutMs = 1000;
     try {
         auto connection = ora::OpenSQLiteConnection(file, options);
         connection->Execute("BEGIN IMMEDIATE; ROLLBACK;");

@@ -238,9 +238,9 @@ int RunCardWindow(const TRunRequest& r, TRunUI& ui) {
         TCardWindowDriver window(form);
         try {
             TickRecords(window, ui, r);
+            if (r.HaveFrom) window.SetPeriod(r.From, r.To);
             for (const std::string& report : r.Reports) window.TickReport(report);
             for (const auto& [name, value] : r.Options) window.SetOption(name, value);
-            if (r.HaveFrom) window.SetPeriod(r.From, r.To);
             window.SetOutput(r.Output, r.Folder);
         } catch (const std::runtime_error& e) {
             std::fprintf(stderr, "console run: %s\n", e.what());

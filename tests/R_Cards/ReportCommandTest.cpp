@@ -6,6 +6,7 @@
 #include "server/DemoData.h"
 
 #include "ComUnits/TempFolder.h"
+#include "ConsoleProgram.h"
 #include "xl/XlTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,22 +24,7 @@
 
 namespace {
 
-struct TRun {
-    int Code = -1;
-    std::string Output;
-};
-
-TRun Console(const std::string& args) {
-    TRun r;
-    const std::string command = rtl::HostExeFolder() + "console report " + args + " 2>&1";
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), static_cast<int>(buf.size()), p)) r.Output += buf.data();
-    const int status = ::pclose(p);
-    r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+TRun Console(const std::string& args) { return ConsoleProgram("report " + args); }
 
 class ReportCommandTest : public ::testing::Test {
 protected:
