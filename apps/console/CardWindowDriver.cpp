@@ -14,6 +14,9 @@
 #include "ymacomp/ReportSettings.h"
 #include "ymacomp/ScrollDateTime.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -236,6 +239,22 @@ void TCardWindowDriver::SetOption(const std::string& name, const std::string& va
         const int item = ItemOf(*combo->Items(), value);
         if (item < 0) Fail("\"" + value + "\" is not a choice of " + name);
         combo->UserSelect(item);
+    } else if (auto* number = dynamic_cast<yma::TNumberEdit*>(control)) {
+        // A text the edit does not read as a number is refused by it with a beep.
+        std::string text = rtl::Trim(value);
+        std::replace(text.begin(), text.end(), ',', '.');
+        char* end = nullptr;
+        const double wanted = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end != 0) Fail("\"" + value + "\" is not a number for " + name);
+        TypeAndLeave(number, value, list);
+        if (std::abs(number->Value() - wanted) > 1e-9)
+            Fail("\"" + value + "\" is not a value " + name + " takes (" + std::to_string(number->MinValue()) + " to " +
+                 std::to_string(number->MaxValue()) + ")");
+    } else if (auto* spin = dynamic_cast<vcl::TSpinEdit*>(control)) {
+        TypeAndLeave(spin, value, list);
+        if (std::to_string(spin->Value()) != rtl::Trim(value))
+            Fail("\"" + value + "\" is not a value " + name + " takes (" + std::to_string(spin->MinValue()) + " to " +
+                 std::to_string(spin->MaxValue()) + ")");
     } else if (auto* edit = dynamic_cast<vcl::TCustomEdit*>(control)) {
         TypeAndLeave(edit, value, list);
     } else {

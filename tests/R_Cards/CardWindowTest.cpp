@@ -17,6 +17,7 @@
 #include "vcl/StdCtrls.h"
 #include "xl/XlTestSupport.h"
 #include "ymacomp/EditPanel.h"
+#include "vcl/Forms.h"
 #include "ymacomp/ReportSettings.h"
 #include "ymacomp/ScrollDateTime.h"
 #include "vcl/ComCtrls.h"
@@ -312,4 +313,66 @@ TEST_F(CardWindowRun, ClosingWithWaitingJobsAsksWhatToDoWithThem) {
     EXPECT_TRUE(window->Close()) << Boxes();
     form = nullptr;
     EXPECT_EQ(Files(out / "send"), prepared);
+}
+
+// Preview: each report is built and handed to the viewer; with automatic printing each
+// also goes to the print command.
+TEST_F(CardWindowRun, PreviewShowsEachReportAndPrintsItWhenAsked) {
+    xltest::TRecordedShell shell;
+    window->TickCards(ServedCards(2));
+    window->SetPeriod(kBegin, kEnd);
+    window->TickReport("0");
+    window->TickReport("12");
+    window->SetOutput("preview", "");
+    auto* settings = window->Control<yma::TReportSettings>("ReportSettings1");
+    settings->AutoPrintBox()->UserClick();
+    ASSERT_TRUE(settings->AutoPrint());
+    window->Run();
+    EXPECT_TRUE(ui.Boxes().empty()) << Boxes();
+    std::vector<std::string> programs;
+    for (const auto& command : shell.Commands) {
+        programs.push_back(command.at(0));
+        EXPECT_TRUE(fs::exists(command.back())) << command.back();
+    }
+    EXPECT_EQ(programs, (std::vector<std::string>{"xdg-open", "lp", "xdg-open", "lp"}));
+}
+
+// The parameter pages show one parameter set: a box ticked on one page is ticked on
+// every page that shows it, and an ownership kind chosen on one page is chosen on all.
+TEST_F(CardWindowRun, AParameterChangedOnOnePageShowsOnEveryPage) {
+    window->SetOption("ChBoxSumAmount0", "1");
+    for (const char* box : {"ChBoxSumAmount1", "ChBoxSumAmount2", "ChBoxSumAmount3", "ChBoxSumAmount4", "ChBoxSumAmount5"})
+        EXPECT_TRUE(window->Control<vcl::TCheckBox>(box)->Checked()) << box;
+    window->SetOption("RG_POS2", "2");
+    for (const char* group : {"RG_POS0", "RG_POS1", "RG_POS3"})
+        EXPECT_EQ(window->Control<vcl::TRadioGroup>(group)->ItemIndex(), 2) << group;
+    EXPECT_THROW(window->SetOption("numedtDscntRangeB12", "abc"), std::runtime_error);
+}
+
+// The selection dialogs of the parameter library: service points chosen for "Оборот по
+// ТО" show their names on the panel; choosing all of them leaves the panel empty.
+TEST_F(CardWindowRun, ServicePointsChosenInTheDialogShowOnTheirPanel) {
+    window->TickReport("3");
+    auto* panel = window->Control<yma::TEditPanel>("EditPan_Pos");
+    std::string first;
+    ui.QueueModal([&first](vcl::TCustomForm& dialog) {
+        auto* items = dynamic_cast<vcl::TCheckListBox*>(dialog.FindComponent("lbItems"));
+        ASSERT_NE(items, nullptr);
+        ASSERT_GT(items->Items()->Count(), 1);
+        first = items->Items()->Strings(0);
+        items->UserToggle(0);
+        dynamic_cast<vcl::TControl*>(dialog.FindComponent("btnOk"))->UserClick();
+    });
+    panel->ChooseButton()->UserClick();
+    ASSERT_EQ(ui.ModalForms().size(), 1u);
+    const std::string shown = panel->GetEditBox()->Text();
+    EXPECT_FALSE(shown.empty());
+    EXPECT_NE(first.find(shown), std::string::npos) << first << " / " << shown;
+
+    ui.QueueModal([](vcl::TCustomForm& dialog) {
+        dynamic_cast<vcl::TControl*>(dialog.FindComponent("chAll"))->UserClick();
+        dynamic_cast<vcl::TControl*>(dialog.FindComponent("btnOk"))->UserClick();
+    });
+    panel->ChooseButton()->UserClick();
+    EXPECT_EQ(panel->GetEditBox()->Text(), "");
 }
