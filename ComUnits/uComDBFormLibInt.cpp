@@ -1,15 +1,14 @@
 #include "ComUnits/uComDBFormLibInt.h"
 
-#include "ComUnits/uComFormLibInt.h"  // RaiseLibError: one way back for the errors of every outside library
 #include "ComUnits/uItemID.h"
-#include "rtl/Exceptions.h"
+#include "rtl/LibError.h"
 
 #include <memory>
 
 rtl::IPtr<IParamDM> GetIntParamDM(ora::TOraSession* session, const std::string& schema) {
     rtl::IPtr<IParamDM> module;
     TLibError error;
-    if (!_GetIntParamDM(&module, session, schema.c_str(), &error)) RaiseLibError(error);
+    if (!_GetIntParamDM(&module, session, schema.c_str(), &error)) rtl::RaiseLibError(error);
     return module;
 }
 
@@ -19,7 +18,7 @@ bool Choose(T_GetTOList dialog, ora::TOraSession* session, const std::string& sc
     TSelection chosen;
     bool confirmed = false;
     TLibError error;
-    if (!dialog(session, schema.c_str(), &chosen, &confirmed, &error)) RaiseLibError(error);
+    if (!dialog(session, schema.c_str(), &chosen, &confirmed, &error)) rtl::RaiseLibError(error);
     if (!confirmed) return false;
     list.Clear();
     list.AllSelected = chosen.AllSelected;
@@ -48,5 +47,5 @@ bool GetShemList(ora::TOraSession* session, const std::string& schema, TDBItemLi
 void GetCardCondition(ora::TOraSession* session, const std::string& schema, ora::TOraQuery* query,
                       const std::string& keyField, rtl::TDateTime& begin, rtl::TDateTime& end) {
     TLibError error;
-    if (!_GetCardCondition(session, schema.c_str(), query, keyField.c_str(), &begin, &end, &error)) RaiseLibError(error);
+    if (!_GetCardCondition(session, schema.c_str(), query, keyField.c_str(), &begin, &end, &error)) rtl::RaiseLibError(error);
 }

@@ -25,6 +25,3 @@ bool GetShemList(ora::TOraSession* session, const std::string& schema, TDBItemLi
 // the column that identifies a card. The period is the window's, for update.
 void GetCardCondition(ora::TOraSession* session, const std::string& schema, ora::TOraQuery* query,
                       const std::string& keyField, rtl::TDateTime& begin, rtl::TDateTime& end);
-
-// Raises the error an outside library handed back, keeping its class name.
-[[noreturn]] void RaiseLibError(const TLibError& error);

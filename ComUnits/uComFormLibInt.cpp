@@ -24,7 +24,7 @@ Proc Find(const char* name) {
 template <class Proc, class... A>
 void Call(const char* name, A... args) {
     TLibError error;
-    if (!Find<Proc>(name)(args..., &error)) RaiseLibError(error);
+    if (!Find<Proc>(name)(args..., &error)) rtl::RaiseLibError(error);
 }
 
 }  // namespace
@@ -49,32 +49,6 @@ void UnloadComFormLib() {
     }
 }
 
-void RaiseLibError(const TLibError& e) {
-    const std::string& c = e.ClassName;
-    if (c == "EAbort") throw rtl::EAbort(e.Message);
-    if (c == "ETerminated") throw rtl::ETerminated(e.Message);
-    if (c == "EConvertError") throw rtl::EConvertError(e.Message);
-    if (c == "EInOutError") throw rtl::EInOutError(e.Message);
-    if (c == "EListError") throw rtl::EListError(e.Message);
-    if (c == "EInvalidOperation") throw rtl::EInvalidOperation(e.Message);
-    if (c == "EOSError") throw rtl::EOSError(e.Message, 0);
-    if (c == "EAssertionFailed") {
-        rtl::EAssertionFailed a(e.Message, "", 0);
-        a.SetMessage(e.Message);
-        throw a;
-    }
-    if (c == "Exception" || c.empty()) throw rtl::Exception(e.Message);
-    // Any other class keeps its name, so code that tells errors apart by name still can.
-    class ENamed : public rtl::Exception {
-    public:
-        ENamed(std::string name, std::string message) : rtl::Exception(std::move(message)), name_(std::move(name)) {}
-        const char* ClassName() const noexcept override { return name_.c_str(); }
-
-    private:
-        std::string name_;
-    };
-    throw ENamed(c, e.Message);
-}
 
 void SortDBGridB(db::TDataSet* dataSet, const std::string& caption) {
     Call<T_SortDBGridB>("_SortDBGridB", dataSet, caption.c_str());

@@ -6,6 +6,8 @@
 // of the wrapper as the same class with the same text.
 #pragma once
 
+#include "rtl/LibError.h"
+
 #include "formlib/ComFormLibs.h"
 #include "formlib/DBGridInterface.h"
 #include "rtl/StringList.h"
@@ -49,7 +51,7 @@ void DlgSendingFilesByEMail_A(const std::string& folder, unsigned char mode, con
                               bool clearAfterSending);
 
 // Raises the error a library procedure handed back, as the class it was raised as.
-[[noreturn]] void RaiseLibError(const TLibError& error);
+
 
 // The tag the library reads from a data set field, from options 0 to 3: 0 when option 0
 // is present, else the OR of F9 (option 1), FA (option 2) and FC (option 3).

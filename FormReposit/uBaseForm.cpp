@@ -46,6 +46,9 @@ std::vector<std::string> OrderItems(const std::string& order) {
     return out;
 }
 
+// The library prints a grid only when it has something to print.
+bool HasRecords(db::TDataSet* ds) { return ds->Active() && !ds->IsEmpty(); }
+
 bool IsSortable(ora::TOraQuery* q) {
     ora::TMacro* order = q->FindMacro("ORDER");
     return order && q->FindMacro("FIELD") && rtl::SameText(rtl::Utf8Left(order->Value(), 5), "ORDER");
@@ -178,6 +181,28 @@ void TBaseForm::CreateFormComponents() {
         *target = item;
     }
     SetPopupMenu(PopupMenu1);
+}
+
+void TBaseForm::SetupTexts() {
+    TComBaseForm::SetupTexts();
+    const std::pair<vcl::TAction*, res::TAplResString> texts[] = {
+        {pFind, rstr_to_Search},   {pSort, rstr_to_Sort},      {pReport, rstrReport},
+        {pFilter, rstr_to_Filter}, {pFirst, rstr_to_FirstRec}, {pPrev, rstr_to_PriorRec},
+        {pNext, rstr_to_NextRec},  {pLast, rstr_to_LastRec},   {pRefresh, rstr_to_RefreshData}};
+    for (const auto& [action, text] : texts) {
+        const std::string t = TranslateAplText(text);
+        action->SetCaption(t);
+        action->SetHint(t);
+    }
+    // Their texts are set here already: the translation pass leaves them alone.
+    for (vcl::TComponent* c : std::initializer_list<vcl::TComponent*>{MainSession, ImageList1, OraQuery1, FrmQSearch1,
+                                                                      PopupMenu1, ActionList1})
+        RegisterOwnText(c);
+    for (vcl::TMenuItem* item : {pFind1, pSort1, pReport1, pFilter1, N1, pFirst1, pPrev1, pNext1, pLast1, pRefresh1})
+        RegisterOwnText(item);
+    for (vcl::TAction* action :
+         {EmptyAction, EmptyAction1, pFind, pSort, pReport, pFilter, pFirst, pPrev, pNext, pLast, pRefresh})
+        RegisterOwnText(action);
 }
 
 void TBaseForm::InitBaseForm() {
@@ -320,7 +345,20 @@ bool TBaseForm::CloseQuery() {
     return TComBaseForm::CloseQuery();
 }
 
+vcl::TRect TBaseForm::MaximizedBounds() const {
+    const vcl::TRect area = vcl::Screen()->WorkAreaRect();
+    const vcl::TCustomForm* console = vcl::Application()->MainForm();
+    if (!console || console == this) return vcl::TRect{area.Left, 500, area.Right, 500 + 600};
+    // The console's main window stays in sight above the service window.
+    const int top = console->Top() + console->Height();
+    return vcl::TRect{area.Left, top, area.Right, std::max(top, area.Bottom)};
+}
+
 void TBaseForm::DoShow() {
+    if (WindowState() == vcl::TWindowState::wsMaximized) {
+        const vcl::TRect r = MaximizedBounds();
+        SetBounds(r.Left, r.Top, r.Width(), r.Height());
+    }
     TComBaseForm::DoShow();
     if (vcl::TWinControl* grid = FindGridOfQuery(MainQuery); grid && grid->CanFocus()) {
         try {
@@ -407,10 +445,21 @@ void TBaseForm::LockWindow(bool lock) {
     }
     Activate();
     vcl::TWinControl* focused = ActiveControl();
-    try {
-        vcl::ProcessPostedMessages();
-    } catch (const std::exception& e) {
-        ShowKindMessage(std::string("PeekMessage: ") + e.what(), 2);
+    if (HandleAllocated()) {
+        // What reached the window while it was disabled is handled now, before the
+        // operator can act again; only what was queued already, so a message that queues
+        // another cannot keep the window locked.
+        const vcl::HWND wnd = Handle();
+        vcl::TMsg msg;
+        for (int pending = vcl::QueuedMessageCount(wnd); pending > 0 && vcl::PeekMessage(msg, wnd, true); --pending) {
+            try {
+                vcl::SendMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+            } catch (const std::exception& e) {
+                ShowKindMessage("PeekMessage: " + rtl::Format("$%.4x", {static_cast<std::int64_t>(msg.message)}) +
+                                    "\r\n" + e.what(),
+                                2);
+            }
+        }
     }
     SetEnabled(true);
     if (focused && focused->CanFocus()) SetActiveControl(focused);
@@ -569,8 +618,8 @@ void TBaseForm::SetupEdit(vcl::TCustomEdit* edit) {
 void TBaseForm::EditBeep(rtl::TObject*) { vcl::MessageBeep(0); }
 
 void TBaseForm::SetupToolBar(vcl::TToolBar* bar) {
-    for (int i = 0; i < bar->ControlCount(); ++i)
-        if (auto* b = dynamic_cast<vcl::TToolButton*>(bar->Controls(i))) b->SetWrap(false);
+    if (bar->Align() == vcl::TAlign::alBottom) bar->SetEdgeBorders(vcl::ebLeft | vcl::ebRight | vcl::ebBottom);
+    bar->SetWrapable(false);
 }
 
 void TBaseForm::SetupNavigator(vcl::TControl* navigator) {
@@ -843,8 +892,7 @@ void TBaseForm::PrintGrid() {
             IDBGrid* mgi = InterfaceOf(masterGrid);
             db::TDataSource* saved = mgi->GetDataSource();
             try {
-                if (!master->Active() || !master->IsEmpty())
-                    GridReport(master, ds, masterGrid->Hint(), grid->Hint(), Caption());
+                if (HasRecords(master)) GridReport(master, ds, masterGrid->Hint(), grid->Hint(), Caption());
             } catch (...) {
                 if (mgi->GetDataSource() != saved) mgi->SetDataSource(saved);
                 throw;
@@ -853,7 +901,7 @@ void TBaseForm::PrintGrid() {
             return;
         }
     }
-    if (!ds || !ds->Active() || !ds->IsEmpty()) GridReport(ds, nullptr, grid->Hint(), "", Caption());
+    if (!ds || HasRecords(ds)) GridReport(ds, nullptr, grid->Hint(), "", Caption());
 }
 
 db::TDataSet* TBaseForm::NavigationDataSet() {

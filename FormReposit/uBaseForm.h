@@ -93,6 +93,9 @@ public:
                    *pFirst1 = nullptr, *pPrev1 = nullptr, *pNext1 = nullptr, *pLast1 = nullptr,
                    *pRefresh1 = nullptr;
 
+    // Captions and hints of the grid actions in the user's language.
+    void SetupTexts() override;
+
     // ---- virtual operations, in slot order
     virtual void AbortDelete(db::TDataSet* dataSet);
     virtual void BeforeSetCurrentDataSet(ora::TOraQuery* dataSet) { (void)dataSet; }
@@ -140,7 +143,12 @@ public:
     bool AskYesNo(const std::string& text, const std::string& caption);
     void ShowAbortByUser();
     static bool IsUserBreak(const std::exception& e);
+    // Disables the window (lock) or handles what was queued for it meanwhile and enables
+    // it again; only a change of state does anything.
     void LockWindow(bool lock);
+    // Where a maximised window goes: below the console's main window, down to the end of
+    // the screen's work area (without a main window: from 500, 600 pixels tall).
+    vcl::TRect MaximizedBounds() const;
     void SetCurrentDataSet(ora::TOraQuery* query);
     vcl::TWinControl* FindGridOfQuery(db::TDataSet* query);
     db::TDataSet* GetGridQuery(vcl::TWinControl* grid);

@@ -92,6 +92,7 @@ ConsoleSession GetConsoleSession() {
 bool ConsoleConnected() { return Link().Connected; }
 
 void ResetConsoleLink() {
+    if (Link().Session.Session && LanguageSession() == Link().Session.Session) SetLanguageSession(nullptr);
     Link().Info = TConsoleInfo{};
     Link().Session = ConsoleSession{};
     Link().SchemaText.clear();
@@ -182,6 +183,9 @@ const ConsoleSession& LinkedSession() {
     CheckConsole();
     static ConsoleSession session;
     session = GetConsoleSession();
+    // The translation tables are the console's too: the phrase collection works on the
+    // console's session unless the host gave the language module one of its own.
+    if (session.Session && !LanguageSession()) SetLanguageSession(static_cast<ora::TOraSession*>(session.Session));
     return session;
 }
 ora::TOraSession* SessionOf(const ConsoleSession& s) { return static_cast<ora::TOraSession*>(s.Session); }

@@ -1,5 +1,7 @@
 #include "VURovavu/RUV_FormReposit/uRuv_ComDataModule.h"
 
+#include "ComUnits/uComDBFormLibInt.h"
+
 #include "ora/OraSession.h"
 #include "res/Ucomresources.h"
 #include "rtl/Exceptions.h"
@@ -75,6 +77,7 @@ void TRuv_DataModule::CreateFormComponents() {
 
 void TRuv_DataModule::Construct() {
     TBaseDM::Construct();
+    ParamDM = GetIntParamDM(Session, Shema);
     dtCLIENT = ParamValue("dtCLIENT");
     dtSERVICE = ParamValue("dtSERVICE");
     dtPOS = ParamValue("dtPOS");
@@ -93,14 +96,7 @@ void TRuv_DataModule::BeforeDestruction() {
     TBaseDM::BeforeDestruction();
 }
 
-std::string TRuv_DataModule::ParamValue(const std::string& name) {
-    std::unique_ptr<ora::TOraStoredProc, rtl::TObjectFree> sp(vcl::Create<ora::TOraStoredProc>(nullptr));
-    sp->SetSession(Session);
-    sp->SetStoredProcName(Shema + ".PARAM_PACK.GET_PARAM");
-    sp->ParamByName("PNAME").SetValue(rtl::Variant(name));
-    sp->ExecProc();
-    return sp->ParamByName("RESULT").Value().IsClear() ? std::string() : sp->ParamByName("RESULT").Value().AsString();
-}
+std::string TRuv_DataModule::ParamValue(const std::string& name) { return ParamDM->ParamByName(name).AsString(); }
 
 std::string TRuv_DataModule::GetPOSKindValue(const std::string& name) const {
     for (const TCorrespondence_Str_Name& row : Kinds())

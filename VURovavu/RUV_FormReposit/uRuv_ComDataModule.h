@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ComUnits/uItemID.h"
+#include "dbform/ComDBForm.h"
 #include "FormReposit/uBaseDM.h"
 #include "ora/OraStoredProc.h"
 
@@ -25,9 +26,8 @@ public:
     void Construct() override;
     void BeforeDestruction() override;
 
-    // The server's parameter of that name, as text. The parameter library's module
-    // stands behind it; this one reads the server's parameter package. Raises when the
-    // server has no such parameter.
+    // The text of a parameter of the parameter module (the parameter library's view of
+    // the server's parameter table); raises naming it when there is no such parameter.
     virtual std::string ParamValue(const std::string& name);
 
     // The ownership code whose name is the argument (case ignored); "" when none.
@@ -48,6 +48,8 @@ public:
 
     // The data-type keys of the temporary list table.
     std::string dtCLIENT, dtSERVICE, dtPOS, dtGRPOS, dtCARD, dtSHEM;
+    // The parameter module of the parameter library, obtained at creation.
+    rtl::IPtr<IParamDM> ParamDM;
 
     ora::TOraStoredProc *SP_FilArrayTableCard = nullptr, *SP_FilArrayTablePOS = nullptr,
                         *SP_FilArrayTableService = nullptr, *SP_FilArrayTableSrvType = nullptr,

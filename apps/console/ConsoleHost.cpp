@@ -5,7 +5,9 @@
 #include "rtl/Files.h"
 #include "server/Schema.h"
 #include "server/ServerObjects.h"
+#include "vcl/Printers.h"
 #include "vcl/WinApi.h"
+#include "xl/Shell.h"
 
 #include <cstring>
 
@@ -76,4 +78,12 @@ ora::TOraSession* OpenConsoleSession(vcl::TComponent* owner, const std::string& 
     server::Attach(*s);
     s->Connect();
     return s;
+}
+
+void LoadConsolePrinters() {
+    rtl::TStringList* list = vcl::Printer()->Printers();
+    list->BeginUpdate();
+    list->Clear();
+    for (const std::string& name : xl::TSpreadsheetShell::Instance().Printers()) list->Add(name);
+    list->EndUpdate();
 }

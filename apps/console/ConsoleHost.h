@@ -56,3 +56,7 @@ private:
 // (empty: the processing schema of the file), with the server objects attached. Raises
 // with a message naming the file when it is missing or no database.
 ora::TOraSession* OpenConsoleSession(vcl::TComponent* owner, const std::string& file, const std::string& schema);
+
+// The printers the windows offer are those of the print system, read once as the console
+// starts (none when there is no print system: the print command's default printer).
+void LoadConsolePrinters();

@@ -1,6 +1,7 @@
 // The console host: it plays the operator console for the card report plug-in. It loads
 // R_Cards.dll from its own folder, knowing nothing of the library but its three exported
 // entry points, and lists the services the library offers.
+#include "ConsoleHost.h"
 #include "DemoCommand.h"
 #include "DemoDbCommand.h"
 #include "OpenCommand.h"
@@ -90,6 +91,11 @@ int main(int argc, char** argv) {
     }
     const std::string_view command = argv[1];
     if (command == "demo-db") return DemoDbCommand(argc - 1, argv + 1);
+    bool help = false;
+    for (int i = 1; i < argc; ++i)
+        help = help || std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0;
+    // Windows offer the print system's printers; making a database or listing needs none.
+    if (!help && command != "list") LoadConsolePrinters();
     if (command == "demo") return DemoCommand(argc - 1, argv + 1);
     if (command == "open") return OpenCommand(argc - 1, argv + 1);
     if (command == "report") return ReportCommand(argc - 1, argv + 1);

@@ -3,30 +3,10 @@
 #include "dbform/ParamDM.h"
 #include "rtl/Exceptions.h"
 
-namespace {
-
-// Runs an entry point's body; an error it raises is handed back instead of thrown.
-template <class Body>
-bool Guarded(TLibError* error, Body body) noexcept {
-    try {
-        body();
-        return true;
-    } catch (const rtl::Exception& e) {
-        if (error) *error = TLibError{e.ClassName(), e.Message()};
-    } catch (const std::exception& e) {
-        if (error) *error = TLibError{"Exception", e.what()};
-    } catch (...) {
-        if (error) *error = TLibError{"Exception", "unknown error"};
-    }
-    return false;
-}
-
-}  // namespace
-
 extern "C" {
 
 bool _GetIntParamDM(rtl::IPtr<IParamDM>* module, ora::TOraSession* session, const char* schema, TLibError* error) {
-    return Guarded(error, [&] {
+    return rtl::GuardLibCall(error, [&] {
         if (!module) throw rtl::Exception("_GetIntParamDM: no place for the module is given");
         if (!session) throw rtl::Exception("_GetIntParamDM: no session is given");
         if (!schema || !*schema) throw rtl::Exception("_GetIntParamDM: no schema is given");
@@ -40,7 +20,7 @@ namespace {
 
 bool Select(TSelectKind kind, ora::TOraSession* session, const char* schema, TSelection* selection, bool* confirmed,
             TLibError* error) {
-    return Guarded(error, [&] {
+    return rtl::GuardLibCall(error, [&] {
         if (!selection || !confirmed) throw rtl::Exception("no place for the selection is given");
         TSelection chosen;
         *confirmed = dbform::SelectObjects(session, schema ? schema : "", kind, chosen);
@@ -66,7 +46,7 @@ bool _GetShemList(ora::TOraSession* session, const char* schema, TSelection* sel
 
 bool _GetCardCondition(ora::TOraSession* session, const char* schema, ora::TOraQuery* query, const char* keyField,
                        rtl::TDateTime* begin, rtl::TDateTime* end, TLibError* error) {
-    return Guarded(error, [&] {
+    return rtl::GuardLibCall(error, [&] {
         if (!begin || !end) throw rtl::Exception("GetCardCondition: no period is given");
         dbform::TickByCondition(session, schema ? schema : "", query, keyField ? keyField : "NAME", *begin, *end);
     });

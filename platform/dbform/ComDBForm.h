@@ -6,7 +6,7 @@
 
 #include "dbform/DMParams.h"
 #include "dbform/SelectDialogs.h"
-#include "formlib/ComFormLibs.h"
+#include "rtl/LibError.h"
 #include "rtl/Interface.h"
 
 #include <string>

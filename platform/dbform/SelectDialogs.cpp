@@ -16,8 +16,8 @@
 #include <memory>
 #include <set>
 
-RTL_DEFINE_CLASS(dbform::TSelectListDialog, formlib::TLibDialog)
-RTL_DEFINE_CLASS(dbform::TCardConditionDialog, formlib::TLibDialog)
+RTL_DEFINE_CLASS(dbform::TSelectListDialog, vcl::TRowDialog)
+RTL_DEFINE_CLASS(dbform::TCardConditionDialog, vcl::TRowDialog)
 
 namespace dbform {
 
@@ -65,10 +65,10 @@ std::string ItemText(const TSelectedItem& item) {
 // ---------------------------------------------------------------- list dialog
 
 TSelectListDialog::TSelectListDialog(vcl::TComponent* owner, std::string caption, std::vector<TSelectedItem> objects)
-    : formlib::TLibDialog(owner), caption_(std::move(caption)), objects_(std::move(objects)) {}
+    : vcl::TRowDialog(owner), caption_(std::move(caption)), objects_(std::move(objects)) {}
 
 void TSelectListDialog::Construct() {
-    formlib::TLibDialog::Construct();
+    vcl::TRowDialog::Construct();
     SetName("SelectListDialog");
     SetCaption(caption_);
     all_ = AddCheck("chAll", CaseMessageTxt("Все", "All"));
@@ -139,10 +139,10 @@ bool SelectObjects(ora::TOraSession* session, const std::string& schema, TSelect
 
 TCardConditionDialog::TCardConditionDialog(vcl::TComponent* owner, ora::TOraQuery* query, rtl::TDateTime begin,
                                            rtl::TDateTime end)
-    : formlib::TLibDialog(owner), query_(query), begin_(begin), end_(end) {}
+    : vcl::TRowDialog(owner), query_(query), begin_(begin), end_(end) {}
 
 void TCardConditionDialog::Construct() {
-    formlib::TLibDialog::Construct();
+    vcl::TRowDialog::Construct();
     SetName("CardConditionDialog");
     SetCaption(CaseMessageTxt("Выделить по условию", "Select by condition"));
     condition_ = AddEdit("edCondition", CaseMessageTxt("Условие", "Condition"));

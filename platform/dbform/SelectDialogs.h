@@ -11,7 +11,7 @@
 //    "edBegin"/"edEnd" (the period, dd.mm.yyyy), "btnOk", "btnCancel".
 #pragma once
 
-#include "formlib/GridDialogs.h"
+#include "vcl/RowDialog.h"
 #include "rtl/DateTime.h"
 #include "rtl/Variant.h"
 
@@ -45,7 +45,7 @@ enum class TSelectKind { ServicePoints, Services, Schemes };
 
 namespace dbform {
 
-class TSelectListDialog : public formlib::TLibDialog {
+class TSelectListDialog : public vcl::TRowDialog {
     RTL_DECLARE_CLASS(TSelectListDialog)
 public:
     TSelectListDialog(vcl::TComponent* owner, std::string caption, std::vector<TSelectedItem> objects);
@@ -61,7 +61,7 @@ private:
     vcl::TCheckListBox* items_ = nullptr;
 };
 
-class TCardConditionDialog : public formlib::TLibDialog {
+class TCardConditionDialog : public vcl::TRowDialog {
     RTL_DECLARE_CLASS(TCardConditionDialog)
 public:
     TCardConditionDialog(vcl::TComponent* owner, ora::TOraQuery* query, rtl::TDateTime begin, rtl::TDateTime end);

@@ -61,22 +61,6 @@ void ShowFileList1(const rtl::TStringList& lines, const std::string& caption) {
 
 namespace {
 
-// Runs a procedure's body; an error it raises is handed back instead of thrown.
-template <class Body>
-bool Guarded(TLibError* error, Body body) noexcept {
-    try {
-        body();
-        return true;
-    } catch (const rtl::Exception& e) {
-        if (error) *error = TLibError{e.ClassName(), e.Message()};
-    } catch (const std::exception& e) {
-        if (error) *error = TLibError{"Exception", e.what()};
-    } catch (...) {
-        if (error) *error = TLibError{"Exception", "unknown error"};
-    }
-    return false;
-}
-
 void ShowResults(const std::vector<formlib::TJobResult>& results) {
     vcl::UI().ShowList(formlib::SummaryLines(results), CaseMessageTxt("Отправка отчетов", "Sending reports"));
 }
@@ -88,7 +72,7 @@ extern "C" {
 bool _RunMailSenderEx(const rtl::TStringList* jobs, const TSMTPConnectInfo* server, const TEMailMessageComInfo* from,
                       const TEMailMessageToInfo* letter, const char* archiveName, const rtl::TStringList* prepared,
                       TLibError* error) {
-    return Guarded(error, [&] {
+    return rtl::GuardLibCall(error, [&] {
         if (!jobs || !server || !from || !letter) throw rtl::Exception("_RunMailSenderEx: a record is missing");
         std::vector<formlib::TMailJob> list = formlib::JobsOfList(*jobs);
         // Copies prepared for sending stand in for the reports they were made from.
@@ -110,7 +94,7 @@ bool _RunMailSenderEx(const rtl::TStringList* jobs, const TSMTPConnectInfo* serv
 bool _DlgSendingFilesByEMail_A(const char* folder, unsigned char mode, const TSMTPConnectInfo* server,
                                const TEMailMessageComInfo* from, const TEMailMessageToInfo* letter, bool pack,
                                bool clearAfterSending, TLibError* error) {
-    return Guarded(error, [&] {
+    return rtl::GuardLibCall(error, [&] {
         if (!folder || !server || !from || !letter)
             throw rtl::Exception("_DlgSendingFilesByEMail_A: a record is missing");
         const std::vector<formlib::TMailJob> jobs = formlib::JobsOfFolder(folder);
@@ -146,11 +130,11 @@ std::string Str(const char* s) { return s ? std::string(s) : std::string(); }
 }  // namespace
 
 CR_EXPORT bool _SortDBGridB(db::TDataSet* dataSet, const char* caption, TLibError* error) {
-    return Guarded(error, [&] { formlib::SortDataSet(dataSet, Str(caption)); });
+    return rtl::GuardLibCall(error, [&] { formlib::SortDataSet(dataSet, Str(caption)); });
 }
 
 CR_EXPORT bool _FindByDBGridExB(db::TDataSet* dataSet, const char* caption, int* fieldIndex, TLibError* error) {
-    return Guarded(error, [&] {
+    return rtl::GuardLibCall(error, [&] {
         int index = fieldIndex ? *fieldIndex : 0;
         formlib::FindInDataSet(dataSet, Str(caption), index);
         if (fieldIndex) *fieldIndex = index;
@@ -158,7 +142,7 @@ CR_EXPORT bool _FindByDBGridExB(db::TDataSet* dataSet, const char* caption, int*
 }
 
 CR_EXPORT bool _FilterByDBGridD(unsigned char* state, IDBGrid* grid, const char* caption, TLibError* error) {
-    return Guarded(error, [&] {
+    return rtl::GuardLibCall(error, [&] {
         unsigned char s = state ? *state : 2;
         formlib::FilterGridDataSet(s, grid, Str(caption));
         if (state) *state = s;
@@ -167,19 +151,19 @@ CR_EXPORT bool _FilterByDBGridD(unsigned char* state, IDBGrid* grid, const char*
 
 CR_EXPORT bool GridReport(db::TDataSet* master, db::TDataSet* detail, const char* masterHint, const char* detailHint,
                           const char* title, TLibError* error) {
-    return Guarded(error,
+    return rtl::GuardLibCall(error,
                    [&] { formlib::PrintGridReport(master, detail, Str(masterHint), Str(detailHint), Str(title)); });
 }
 
 CR_EXPORT bool RunSelectGrid(IDBGrid* grid, unsigned char mode, const char* fieldName, unsigned char flag,
                              TLibError* error) {
-    return Guarded(error, [&] { formlib::SelectGrid(grid, mode, Str(fieldName), flag != 0); });
+    return rtl::GuardLibCall(error, [&] { formlib::SelectGrid(grid, mode, Str(fieldName), flag != 0); });
 }
 
 CR_EXPORT bool RunMySelect(db::TDataSet* dataSet, unsigned char mode, const TDataSetWorkEvent* run,
                            const TDataSetWorkEvent* after, const char* fieldName, unsigned char /*flag*/,
                            TLibError* error) {
-    return Guarded(error, [&] {
+    return rtl::GuardLibCall(error, [&] {
         formlib::MySelect(dataSet, mode, run ? *run : TDataSetWorkEvent(), after ? *after : TDataSetWorkEvent(),
                           Str(fieldName));
     });

@@ -5,6 +5,7 @@
 
 #include "formlib/MailRecords.h"
 #include "rtl/Interface.h"
+#include "rtl/LibError.h"
 #include "rtl/StringList.h"
 
 #include <string>
@@ -41,13 +42,6 @@ void GetIProgressEx(rtl::IPtr<IProgress_001>& progress, const std::string& capti
 // Shows the lines in a list window under the caption.
 void ShowFileList1(const rtl::TStringList& lines, const std::string& caption);
 
-// An error a procedure of the library raised, handed back across its entry point (no
-// exception leaves the library); the caller raises it again with the same class name and
-// text.
-struct TLibError {
-    std::string ClassName;
-    std::string Message;
-};
 
 // The procedures the plug-in finds by name. Each answers false, with `error` filled, when
 // it failed as a whole; what happened to each letter is shown to the operator.

@@ -99,6 +99,25 @@ std::vector<std::string> FilesOfCommaText(const std::string& text) {
     return out;
 }
 
+// An address goes into the mail server's commands as it is: a line break, a blank or an
+// angle bracket in it would end the command early or add one of its own.
+const std::string& CheckedAddress(const std::string& address) {
+    for (unsigned char c : address)
+        if (c <= ' ' || c == 0x7F || c == '<' || c == '>') {
+            std::string shown;
+            for (unsigned char d : address) shown += d < ' ' || d == 0x7F ? '?' : static_cast<char>(d);
+            throw ESmtpError(CaseMessageTxt("неверный адрес \"", "invalid address \"") + shown + "\"");
+        }
+    return address;
+}
+
+// The archive's name inside the private folder: a plain file name, never a way out of it.
+std::string ArchiveFileName(const std::string& archiveName) {
+    const std::string name = rtl::ExtractFileName(archiveName);
+    if (rtl::Trim(name).empty() || name.find_first_not_of('.') == std::string::npos) return "Reports.zip";
+    return name;
+}
+
 void SendWithRetries(const TSMTPConnectInfo& server, const TSmtpLetter& letter, const TMailOptions& options) {
     for (int attempt = 1;; ++attempt) {
         try {
@@ -171,17 +190,16 @@ std::vector<TJobResult> SendMailJobs(const std::vector<TMailJob>& jobs, const TS
                 throw ESmtpError(CaseMessageTxt("нет адреса получателя", "no recipient address"));
             if (r.Files.empty()) throw ESmtpError(CaseMessageTxt("нет файлов для отправки", "no files to send"));
             TSmtpLetter mail;
-            mail.From = from.SenderAddress;
-            mail.Recipients.push_back(rtl::Trim(job.Addressee));
-            for (const auto& a : SplitAddresses(letter.CopyTo)) mail.Recipients.push_back(a);
-            for (const auto& a : SplitAddresses(letter.BlindCopyTo)) mail.Recipients.push_back(a);
+            mail.From = from.SenderAddress.empty() ? std::string() : CheckedAddress(rtl::Trim(from.SenderAddress));
+            mail.Recipients.push_back(CheckedAddress(rtl::Trim(job.Addressee)));
+            for (const auto& a : SplitAddresses(letter.CopyTo)) mail.Recipients.push_back(CheckedAddress(a));
+            for (const auto& a : SplitAddresses(letter.BlindCopyTo)) mail.Recipients.push_back(CheckedAddress(a));
             std::vector<std::string> attachments = r.Files;
             std::unique_ptr<TPrivateFolder> folder;
             if (options.Pack) {
                 folder = std::make_unique<TPrivateFolder>();
-                std::string name = rtl::ExtractFileName(archiveName);
-                if (name.empty()) name = "Reports.zip";
-                const std::string archive = rtl::IncludeTrailingPathDelimiter(folder->Path()) + name;
+                const std::string archive =
+                    rtl::IncludeTrailingPathDelimiter(folder->Path()) + ArchiveFileName(archiveName);
                 PackFiles(archive, r.Files);
                 attachments = {archive};
             }

@@ -166,6 +166,10 @@ private:
     TPopupMenu* dropdownMenu_ = nullptr;
 };
 
+// The edges of a tool bar that show a border line.
+using TEdgeBorders = unsigned;
+inline constexpr TEdgeBorders ebLeft = 1, ebTop = 2, ebRight = 4, ebBottom = 8;
+
 class TToolBar : public TWinControl {
     RTL_DECLARE_CLASS(TToolBar)
 public:
@@ -182,13 +186,19 @@ public:
     void SetFlat(bool v) noexcept { flat_ = v; }
     bool List() const noexcept { return list_; }
     void SetList(bool v) noexcept { list_ = v; }
+    TEdgeBorders EdgeBorders() const noexcept { return edgeBorders_; }
+    void SetEdgeBorders(TEdgeBorders v) noexcept { edgeBorders_ = v; }
+    // Buttons that do not fit the bar's width go on to a further row.
+    bool Wrapable() const noexcept { return wrapable_; }
+    void SetWrapable(bool v) noexcept { wrapable_ = v; }
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
     TComponent* images_ = nullptr;
-    bool showCaptions_ = false, flat_ = true, list_ = false;
+    bool showCaptions_ = false, flat_ = true, list_ = false, wrapable_ = true;
+    TEdgeBorders edgeBorders_ = ebTop;
 };
 
 // ---------------------------------------------------------------- status bars

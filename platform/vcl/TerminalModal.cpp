@@ -59,7 +59,7 @@ std::string Describe(TCustomForm& form, TControl* c) {
     }
     if (auto* e = dynamic_cast<TCustomEdit*>(c)) {
         const std::string text = e->PasswordChar() ? std::string(e->Text().size(), '*') : e->Text();
-        return head + "\"" + text + "\" (edit)";
+        return head + "\"" + text + (e->ReadOnly() ? "\" (read-only)" : "\" (edit)");
     }
     if (auto* cb = dynamic_cast<TCustomComboBox*>(c)) return head + "\"" + cb->Text() + "\" (choose)";
     if (auto* lb = dynamic_cast<TCustomListBox*>(c)) {
@@ -125,7 +125,9 @@ void TTerminalUI::RunModal(TCustomForm& form) {
         }
         TControl* c = controls[static_cast<std::size_t>(n - 1)];
         try {
-            if (auto* e = dynamic_cast<TCustomEdit*>(c)) {
+            if (auto* e = dynamic_cast<TCustomEdit*>(c); e && e->ReadOnly()) {
+                std::fprintf(out_, "    this field cannot be changed\n");
+            } else if (e) {
                 std::fprintf(out_, "    new text? ");
                 std::fflush(out_);
                 std::string text;
@@ -138,7 +140,13 @@ void TTerminalUI::RunModal(TCustomForm& form) {
             } else if (auto* lb = dynamic_cast<TCustomListBox*>(c)) {
                 choose(lb->Items(), [lb](int i) { lb->UserSelect(i); });
             } else if (auto* g = dynamic_cast<TCustomRadioGroup*>(c)) {
-                choose(g->Items(), [g](int i) { g->SetItemIndex(i); });
+                // The operator's click on the item's button: a disabled one refuses it.
+                choose(g->Items(), [this, g](int i) {
+                    if (!g->Buttons(i)->Enabled())
+                        std::fprintf(out_, "    item %d cannot be chosen now\n", i + 1);
+                    else
+                        g->UserSelect(i);
+                });
             } else {
                 c->UserClick();
             }

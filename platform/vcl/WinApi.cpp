@@ -94,6 +94,23 @@ int ProcessPostedMessages() {
     return count;
 }
 
+bool PeekMessage(TMsg& msg, HWND wnd, bool remove) {
+    auto& queue = Windows().posted;
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (it->wnd != wnd) continue;
+        msg = TMsg{it->wnd, it->msg, it->wParam, it->lParam};
+        if (remove) queue.erase(it);
+        return true;
+    }
+    return false;
+}
+
+int QueuedMessageCount(HWND wnd) {
+    int count = 0;
+    for (const Posted& p : Windows().posted) count += p.wnd == wnd;
+    return count;
+}
+
 HWND GetActiveWindow() { return Windows().active; }
 
 void SetActiveWindow(HWND wnd) { Windows().active = IsWindow(wnd) ? wnd : nullptr; }

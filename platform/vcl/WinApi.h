@@ -27,6 +27,19 @@ void PostMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Delivers what is queued (messages posted meanwhile too); returns how many went out.
 int ProcessPostedMessages();
 
+// One queued message.
+struct TMsg {
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+};
+// The oldest message queued for the window itself (not for its children); false when
+// there is none. With remove the message leaves the queue.
+bool PeekMessage(TMsg& msg, HWND wnd, bool remove);
+// How many messages are queued for the window.
+int QueuedMessageCount(HWND wnd);
+
 HWND GetActiveWindow();
 void SetActiveWindow(HWND wnd);
 

@@ -4,7 +4,11 @@
 #include "TempFolder.h"
 #include "rtl/Exceptions.h"
 #include "rtl/IniFile.h"
+#include "vcl/Forms.h"
 #include "vcl/ScriptedUI.h"
+#include "ymacomp/ReportSettings.h"
+
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +106,108 @@ TEST_F(ComFormGFGStore, SortOrdersAndTheirDefaultsAreSeparateKeys) {
     EXPECT_TRUE(OrderStoreEnabled("ruv"));
     ComFormGFG().WriteString("RUV_ORDERBY", "SAVE", "0");
     EXPECT_FALSE(OrderStoreEnabled("ruv"));
+}
+
+// The output settings of a report window go to their own section and come back into a
+// fresh panel as the operator left them: the addresses (one with a space and a comma in
+// it), the chosen one, the compact look and the fixed address.
+TEST_F(ComFormGFGStore, ReportSettingsGoBackIntoAFreshPanel) {
+    vcl::TScriptedUI ui;
+    using TFormPtr = std::unique_ptr<vcl::TForm, rtl::TObjectFree>;
+    auto panel = [](TFormPtr& form) {
+        form.reset(vcl::Create<vcl::TForm>(nullptr));
+        auto* rs = vcl::Create<yma::TReportSettings>(form.get());
+        rs->SetParent(form.get());
+        return rs;
+    };
+    const std::string section = GFGSection("ruv", "ReportSettings");
+    TFormPtr first;
+    yma::TReportSettings* rs = panel(first);
+    rs->EmailList()->Add("ivanov@client.example");
+    rs->EmailList()->Add("\"Отдел, ПЦ\" <pc@bank.example>");
+    rs->EmailList()->Add("petrova@client.example");
+    rs->SetEmailIndex(1);
+    rs->SetShortStyle(true);
+    rs->SetUseCurrentAddress(true);
+    SaveReportSettings("ruv", *rs);
+    EXPECT_EQ(ComFormGFG().ReadString(section, "Shrt", ""), "1");
+    EXPECT_EQ(ComFormGFG().ReadString(section, "AtAdr", ""), "1");
+    EXPECT_EQ(ComFormGFG().ReadString(section, "EInd", ""), "1");
+
+    TFormPtr second;
+    yma::TReportSettings* again = panel(second);
+    LoadReportSettings("ruv", *again);
+    ASSERT_EQ(again->EmailList()->Count(), 3) << again->EmailList()->CommaText();
+    EXPECT_EQ(again->EmailList()->Strings(1), "\"Отдел, ПЦ\" <pc@bank.example>");
+    EXPECT_EQ(again->EmailIndex(), 1);
+    EXPECT_TRUE(again->ShortStyle());
+    EXPECT_TRUE(again->UseCurrentAddress());
+
+    // Turned off and emptied: the keys go, and a fresh panel keeps its own state.
+    again->EmailList()->Clear();
+    again->SetShortStyle(false);
+    again->SetUseCurrentAddress(false);
+    SaveReportSettings("ruv", *again);
+    for (const char* key : {"ELst", "EInd", "Shrt", "AtAdr"})
+        EXPECT_FALSE(ComFormGFG().ValueExists(section, key)) << key;
+    TFormPtr third;
+    yma::TReportSettings* fresh = panel(third);
+    fresh->EmailList()->Add("kept@client.example");
+    LoadReportSettings("ruv", *fresh);
+    EXPECT_EQ(fresh->EmailList()->Count(), 1);
+    EXPECT_EQ(fresh->EmailIndex(), -1);
+    EXPECT_TRUE(ui.Boxes().empty());
+}
+
+// A store spoilt by hand: lines that are no settings and values of the wrong type give
+// the defaults of those keys, and the good keys around them are still read.
+TEST_F(ComFormGFGStore, GarbageLinesAndValuesOfTheWrongTypeGiveTheDefaults) {
+    const std::string period = GFGSection("ruv", "Period"), report = GFGSection("ruv", "ReportSettings"),
+                      order = GFGSection("ruv", "OrderBy");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "\x01\x02 binary junk without a section\n"
+            << "[" << period << "]\n"
+            << "STARTING=the first of March\n"
+            << "this line is no key\n"
+            << "ENDING=2026-03-31 23:59:59.999\n"
+            << "CLOSING=31.02.2026\n"
+            << "[RUV_ORDERBY\n"
+            << "SAVE=maybe\n"
+            << "[" << order << "]\n"
+            << "=no name\n"
+            << "W.Q.1A2B=NAME DESC\n"
+            << "[" << report << "]\n"
+            << "EInd=second\n"
+            << "Shrt=yes\n"
+            << "AtAdr=1\n";
+    }
+    EXPECT_EQ(GetPeriodStart("ruv").Value(), 0.0);
+    EXPECT_DOUBLE_EQ(GetPeriodEnd("ruv").Value(), rtl::EncodeDateTime(2026, 3, 31, 23, 59, 59, 999).Value());
+    EXPECT_EQ(GetClosingDate("ruv").Value(), 0.0);
+    EXPECT_FALSE(ClosedToday("ruv"));
+    EXPECT_TRUE(OrderStoreEnabled("ruv")) << "a broken section header and a word for a number: the default";
+    std::string text;
+    ASSERT_TRUE(ReadOrder("ruv", "W.Q.1A2B", text));
+    EXPECT_EQ(text, "NAME DESC");
+    // A stored period with a broken begin is no period: the default month is used.
+    rtl::TDateTime begin(0.0), end(0.0), defBegin(0.0), defEnd(0.0);
+    GetDefaultPeriod(defBegin, defEnd);
+    GetReportPeriod("ruv", begin, end);
+    EXPECT_EQ(begin.Value(), defBegin.Value());
+    EXPECT_EQ(end.Value(), defEnd.Value());
+
+    vcl::TScriptedUI ui;
+    std::unique_ptr<vcl::TForm, rtl::TObjectFree> form(vcl::Create<vcl::TForm>(nullptr));
+    auto* rs = vcl::Create<yma::TReportSettings>(form.get());
+    rs->SetParent(form.get());
+    rs->EmailList()->Add("a@client.example");
+    rs->SetEmailIndex(0);
+    LoadReportSettings("ruv", *rs);
+    EXPECT_EQ(rs->EmailIndex(), -1) << "an index that is no number: none chosen";
+    EXPECT_FALSE(rs->ShortStyle()) << "a word for a number: the panel's own state";
+    EXPECT_TRUE(rs->UseCurrentAddress());
+    EXPECT_EQ(rs->EmailList()->Count(), 1);
 }
 
 }  // namespace

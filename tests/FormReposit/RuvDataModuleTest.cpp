@@ -63,4 +63,31 @@ TEST_F(RuvDataModule, AnEmptyListWithoutTheFlagIsRefusedWithAWarning) {
     EXPECT_THROW(dm->ToSendBaseCardList(&cards, false), rtl::EAssertionFailed) << "the client's position is missing";
 }
 
+// A typed service list is cleared by its caller, who clears its type beforehand (taking a
+// pending step of that type off the list); one card goes as a list of its own; freeing
+// the module clears what is still on the server.
+TEST_F(RuvDataModule, TypedListsAreClearedByTheirCallerAndTheRestWhenTheModuleGoes) {
+    TDBItemList services;
+    ASSERT_TRUE(dm->ToSendServiceList(&services, true));
+    ASSERT_TRUE(dm->ToSendSchemeList(&services, true));
+    dm->ClearDataType(dm->dtSERVICE);
+    EXPECT_EQ(Rows(dm->dtSERVICE), 0);
+    EXPECT_EQ(dm->CleanupList(), (std::deque<std::string>{dm->dtSHEM}));
+    ASSERT_TRUE(dm->ToSendServiceListOfType(&services, true, "OIL"));
+    EXPECT_GT(Rows("OIL"), 0);
+    EXPECT_EQ(dm->CleanupList(), (std::deque<std::string>{dm->dtSHEM})) << "the typed list registers no step";
+    std::unique_ptr<TDBItem> card(Card(7, 70));
+    ASSERT_TRUE(dm->ToSendBaseCardList(card.get(), false));
+    EXPECT_EQ(servertest::Count(session, "SELECT SUB_ID FROM \"X$ARRAY\" WHERE DATA_TYPE = 'CARD' AND ID = 7"), 70);
+    EXPECT_THROW(dm->ToSendBaseCardList(static_cast<const TDBItem*>(nullptr), true), rtl::EAssertionFailed);
+    const std::string shem = dm->dtSHEM, cardType = dm->dtCARD;
+    EXPECT_GT(Rows(shem), 0);
+    rtl::TObject::Free(dm);
+    dm = nullptr;
+    EXPECT_EQ(Rows(shem), 0);
+    EXPECT_EQ(Rows(cardType), 0);
+    EXPECT_GT(Rows("OIL"), 0) << "the typed list is its caller's to clear";
+    EXPECT_TRUE(ui.Boxes().empty()) << ui.LastBox().Text;
+}
+
 }  // namespace

@@ -9,7 +9,9 @@
 #include "rtl/Format.h"
 #include "rtl/FormatSettings.h"
 #include "vcl/Icons.h"
+#include "vcl/Printers.h"
 #include "vcl/ScriptedUI.h"
+#include "xl/Shell.h"
 
 #include <gtest/gtest.h>
 
@@ -196,8 +198,10 @@ protected:
     TConsoleMainForm* main = nullptr;
     TConsoleHost host;
 
+    ora::TOraSession* session = nullptr;
+
     void StartConsole(const std::string& version, bool isConsole = true) {
-        ora::TOraSession* session = OpenConsoleSession(owner.get(), servertest::DemoFile(), "");
+        session = OpenConsoleSession(owner.get(), servertest::DemoFile(), "");
         main = vcl::Create<TConsoleMainForm>(owner.get());
         main->FileVersion = version;
         main->IsConsole = isConsole;
@@ -240,6 +244,20 @@ TEST_F(ConsoleLink, AStandardConsoleGetsTheWindowAndASecondWindowDoesNotAskAgain
     EXPECT_EQ(host.Closed.size(), 2u);
 }
 
+// The phrase collection is for a workstation with the debug library; here the key does
+// nothing at all.
+TEST_F(ConsoleLink, WithoutTheDebugLibraryThePhraseCollectionKeyDoesNothing) {
+    ASSERT_FALSE(rtl::FileExists(rtl::HostExeFolder() + "DBG.dll"));
+    StartConsole("4.0.1.0");
+    vcl::TCustomForm* form = Open();
+    ASSERT_NE(form, nullptr);
+    form->Show();
+    dynamic_cast<vcl::TWinControl*>(form->FindComponent("OkBtn"))->UserKey(vcl::VK_F1 + 11, vcl::ssCtrl | vcl::ssShift);
+    EXPECT_TRUE(ui.Boxes().empty()) << ui.LastBox().Text;
+    EXPECT_EQ(servertest::Count(session, "SELECT count(*) FROM \"OC_57XX$PHRASE\""), 0);
+    rtl::TObject::Free(form);
+}
+
 TEST_F(ConsoleLink, ANewerConsoleComparedNumberByNumberPasses) {
     StartConsole("10.0.0.0");
     vcl::TCustomForm* form = Open();
@@ -278,4 +296,24 @@ TEST_F(ConsoleLink, AHostThatCannotCloseTheServiceIsReportedAsAnUnknownError) {
     ASSERT_EQ(ui.Boxes().size(), 1u);
     EXPECT_EQ(ui.LastBox().Caption, "TMainBaseForm.Destroy");
     EXPECT_NE(ui.LastBox().Text.find("Неизвестная ошибка"), std::string::npos) << ui.LastBox().Text;
+}
+
+// The console reads the print system's printers as it starts, so the windows offer them.
+TEST(ConsoleHostStart, ThePrintSystemsPrintersAreOffered) {
+    auto& shell = xl::TSpreadsheetShell::Instance();
+    const auto saved = shell.Capture;
+    std::vector<std::string> asked;
+    shell.Capture = [&](const std::vector<std::string>& argv) {
+        asked = argv;
+        return std::string("Office\nHall_2\n");
+    };
+    vcl::Printer()->Printers()->Add("Stale");
+    LoadConsolePrinters();
+    EXPECT_EQ(asked, (std::vector<std::string>{"lpstat", "-e"}));
+    EXPECT_EQ(vcl::Printer()->Printers()->CommaText(), "Office,Hall_2");
+    // No print system: no printers, the print command's default one is used.
+    shell.Capture = [](const std::vector<std::string>&) { return std::string(); };
+    LoadConsolePrinters();
+    EXPECT_EQ(vcl::Printer()->Printers()->Count(), 0);
+    shell.Capture = saved;
 }

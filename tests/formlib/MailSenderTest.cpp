@@ -187,6 +187,35 @@ TEST_F(MailSender, FailuresAreReportedPerLetterAndKeepTheFiles) {
     }
 }
 
+// An addressee is put into the server's commands and an archive name into a folder: a
+// line break or a bracket cannot add a recipient, and dots cannot lead out of the folder.
+TEST_F(MailSender, AnAddresseeOrArchiveNameCannotReachBeyondItsPlace) {
+    TMailServer smtp(dir.Path() + "/mail");
+    server.Port = smtp.Port();
+    options.ClearAfterSending = true;
+    const std::string a = File("a.xls", "a");
+    auto results = formlib::SendMailJobs({{"x@client.example>\r\nRCPT TO:<evil@client.example", {a}}}, server, from,
+                                         letter, "Reports.zip", options);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_FALSE(results[0].Sent);
+    EXPECT_THAT(results[0].Error, HasSubstr("invalid address \"x@client.example>??RCPT TO:<evil@client.example\""));
+    EXPECT_TRUE(fs::exists(a));
+    letter.CopyTo = "copy@bank.example; audit@bank.example\nDATA";
+    results = formlib::SendMailJobs({{"x@client.example", {a}}}, server, from, letter, "Reports.zip", options);
+    EXPECT_FALSE(results[0].Sent);
+    EXPECT_THAT(results[0].Error, HasSubstr("invalid address"));
+    EXPECT_TRUE(smtp.Letters().empty());
+
+    letter.CopyTo.clear();
+    options.Pack = true;
+    for (const char* archive : {"/send/..", "/send/", "."}) {
+        const std::string f = File("b.xls", "b");
+        results = formlib::SendMailJobs({{"x@client.example", {f}}}, server, from, letter, archive, options);
+        ASSERT_TRUE(results[0].Sent) << archive << ": " << results[0].Error;
+        EXPECT_EQ(ReadAll(smtp.Letters().back().files / "Reports.zip.d" / "b.xls"), "b") << archive;
+    }
+}
+
 // The library's procedures as the plug-in calls them: the job list with the files beside
 // each addressee, and the folder dialog that asks before it sends.
 TEST_F(MailSender, TheLibrarysProceduresSendJobsAndFolders) {

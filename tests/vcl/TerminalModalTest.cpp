@@ -1,4 +1,5 @@
 // The terminal playing a modal window: the operator's lines come from a stream.
+#include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TerminalUI.h"
@@ -61,6 +62,38 @@ TEST(TerminalModal, TheOperatorEditsChoosesTicksAndPressesOk) {
     EXPECT_NE(shown.find("== Поиск =="), std::string::npos) << shown;
     EXPECT_NE(shown.find("[ ] По началу значения"), std::string::npos) << shown;
     EXPECT_NE(shown.find("2) CLIENT_ID"), std::string::npos) << shown;
+}
+
+// A radio group is chosen from as the operator clicks its buttons: the group hears the
+// click, and a button that is disabled cannot be chosen. A read-only field is not typed in.
+TEST(TerminalModal, RadioGroupItemsAreClickedAndReadOnlyFieldsStayAsTheyAre) {
+    TDialog d;
+    auto* group = new vcl::TRadioGroup(d.form.get());
+    group->SetParent(d.form.get());
+    group->SetCaption("Вывод");
+    group->Items()->Add("Просмотр");
+    group->Items()->Add("Печать");
+    group->Items()->Add("Почта");
+    group->SetItemIndex(0);
+    group->Buttons(2)->SetEnabled(false);
+    struct TClicks : rtl::TObject {
+        int Count = 0;
+        void Clicked(rtl::TObject*) { ++Count; }
+    } clicks;
+    group->OnClick = vcl::TNotifyEvent(&clicks, &TClicks::Clicked);
+    d.edit->SetText("7826");
+    d.edit->SetReadOnly(true);
+    std::string shown;
+    // 1 the read-only edit (refused), 6 the group: item 3 (disabled), then item 2; 4 OK.
+    EXPECT_EQ(Play(d, "1\n6\n3\n6\n2\n4\n", true, shown), vcl::mrOk);
+    EXPECT_EQ(d.edit->Text(), "7826");
+    EXPECT_NE(shown.find("\"7826\" (read-only)"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("this field cannot be changed"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("item 3 cannot be chosen now"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Вывод: Просмотр (choose)"), std::string::npos) << shown;
+    EXPECT_EQ(group->ItemIndex(), 1);
+    EXPECT_EQ(clicks.Count, 1) << "one click: the refused item changed nothing";
+    EXPECT_TRUE(group->Buttons(1)->Checked());
 }
 
 TEST(TerminalModal, AWrongNumberIsAskedAgainAndTheEndOfInputCancels) {
