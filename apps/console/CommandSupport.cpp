@@ -48,3 +48,13 @@ bool ParseDate(const std::string& text, rtl::TDateTime& out, bool& hasTime) {
 std::atomic<bool> gInterrupted{false};
 
 extern "C" void OnInterrupt(int) { gInterrupted = true; }
+
+TInterruptScope::TInterruptScope() {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &old_);
+}
+
+TInterruptScope::~TInterruptScope() { sigaction(SIGINT, &old_, nullptr); }

@@ -5,6 +5,8 @@
 #include "rtl/DateTime.h"
 #include "vcl/UserInterface.h"
 
+#include <csignal>
+
 #include <atomic>
 #include <memory>
 #include <string>
@@ -18,9 +20,21 @@ bool ParseNumberList(const std::string& text, std::vector<long long>& out);
 // whether a time was given.
 bool ParseDate(const std::string& text, rtl::TDateTime& out, bool& hasTime);
 
-// Set by Ctrl+C while OnInterrupt is the handler of SIGINT.
+// Set by Ctrl+C while a TInterruptScope lives.
 extern std::atomic<bool> gInterrupted;
-extern "C" void OnInterrupt(int);
+
+// For its lifetime Ctrl+C sets gInterrupted (the progress windows' cancel button); a
+// second Ctrl+C ends the program at once. The previous handler comes back at the end.
+class TInterruptScope {
+public:
+    TInterruptScope();
+    ~TInterruptScope();
+    TInterruptScope(const TInterruptScope&) = delete;
+    TInterruptScope& operator=(const TInterruptScope&) = delete;
+
+private:
+    struct sigaction old_ {};
+};
 
 // A progress window whose cancel button is also pressed by Ctrl+C.
 class TCancelableProgress : public vcl::TProgressView {

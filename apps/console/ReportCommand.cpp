@@ -37,6 +37,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -400,12 +401,7 @@ int ReportCommand(int argc, char** argv) {
     }
     TReportTerminal terminal;
     vcl::TUserInterface* previous = vcl::SetUserInterface(&terminal);
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    action.sa_flags = SA_RESETHAND;  // a second Ctrl+C ends the program at once
-    sigemptyset(&action.sa_mask);
-    struct sigaction old {};
-    sigaction(SIGINT, &action, &old);
+    std::optional<TInterruptScope> interrupt(std::in_place);
     int code = 1;
     try {
         code = Run(request);
@@ -420,7 +416,7 @@ int ReportCommand(int argc, char** argv) {
             code = 1;
         }
     }
-    sigaction(SIGINT, &old, nullptr);
+    interrupt.reset();
     vcl::SetUserInterface(previous);
     return code;
 }

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -295,14 +296,9 @@ int RunCommand(int argc, char** argv) {
     }
     TRunUI ui(request.Answer);
     vcl::TUserInterface* previous = vcl::SetUserInterface(&ui);
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    action.sa_flags = SA_RESETHAND;  // a second Ctrl+C ends the program at once
-    sigemptyset(&action.sa_mask);
-    struct sigaction old {};
-    sigaction(SIGINT, &action, &old);
+    std::optional<TInterruptScope> interrupt(std::in_place);
     const int code = RunCardWindow(request, ui);
-    sigaction(SIGINT, &old, nullptr);
+    interrupt.reset();
     vcl::SetUserInterface(previous);
     return code;
 }

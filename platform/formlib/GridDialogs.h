@@ -9,14 +9,6 @@
 #include <string>
 #include <vector>
 
-namespace vcl {
-class TLabel;
-class TComboBox;
-class TCheckBox;
-class TEdit;
-class TButton;
-}  // namespace vcl
-
 namespace formlib {
 
 // The fields a dialog offers: visible data fields with a label, by display label.

@@ -82,6 +82,17 @@ protected:
         st->Step();
         return st->ColumnInt(0);
     }
+    // The cards (by number) with servicings in March, each with its client's address.
+    std::vector<std::pair<std::string, std::string>> ServedCardsAndAddresses() {
+        auto st = Session()->Connection().Prepare(
+            "SELECT c.NAME, cl.E_MAIL FROM CARD c LEFT JOIN CLIENT cl ON cl.ID = c.CLIENT_ID WHERE EXISTS (SELECT 1 FROM "
+            "SERVICING t WHERE t.ID_CARD = c.ID_CARD AND t.IS_IBS = 0 AND t.DATEOF >= ?1 AND t.DATEOF < ?2) ORDER BY c.NAME");
+        st->Bind(1, kBegin.Value());
+        st->Bind(2, kEnd.Value() + 1);
+        std::vector<std::pair<std::string, std::string>> out;
+        while (st->Step()) out.emplace_back(std::to_string(st->ColumnInt(0)), std::string(st->ColumnText(1)));
+        return out;
+    }
     std::string Text(const res::TAplResString& r) { return TranslateAplText(r); }
 };
 
@@ -225,16 +236,10 @@ protected:
 
 TEST_F(CardWindowMail, PreparedReportsAreSentToEachClientsAddress) {
     // Served cards of clients with and without an address.
-    auto st = Session()->Connection().Prepare(
-        "SELECT c.NAME, cl.E_MAIL FROM CARD c LEFT JOIN CLIENT cl ON cl.ID = c.CLIENT_ID WHERE EXISTS (SELECT 1 FROM "
-        "SERVICING t WHERE t.ID_CARD = c.ID_CARD AND t.IS_IBS = 0 AND t.DATEOF >= ?1 AND t.DATEOF < ?2) ORDER BY c.NAME");
-    st->Bind(1, kBegin.Value());
-    st->Bind(2, kEnd.Value() + 1);
     std::map<std::string, std::string> addressOf;
     std::vector<std::string> cards;
     std::string refused;
-    while (st->Step() && (refused.empty() || addressOf.size() < 3)) {
-        const std::string card = std::to_string(st->ColumnInt(0)), mail(st->ColumnText(1));
+    for (const auto& [card, mail] : ServedCardsAndAddresses()) {
         if (mail.empty() ? !refused.empty() : addressOf.size() >= 3) continue;
         if (mail.empty()) refused = card;
         else addressOf[card] = mail;
@@ -287,13 +292,10 @@ TEST_F(CardWindowMail, PreparedReportsAreSentToEachClientsAddress) {
 // With jobs still waiting, closing asks: Cancel keeps the window, No closes and keeps the
 // prepared files for a later sending.
 TEST_F(CardWindowRun, ClosingWithWaitingJobsAsksWhatToDoWithThem) {
-    auto st = Session()->Connection().Prepare(
-        "SELECT c.NAME FROM CARD c JOIN CLIENT cl ON cl.ID = c.CLIENT_ID WHERE cl.E_MAIL IS NOT NULL AND EXISTS (SELECT 1 "
-        "FROM SERVICING t WHERE t.ID_CARD = c.ID_CARD AND t.IS_IBS = 0 AND t.DATEOF >= ?1 AND t.DATEOF < ?2) ORDER BY c.NAME");
-    st->Bind(1, kBegin.Value());
-    st->Bind(2, kEnd.Value() + 1);
-    ASSERT_TRUE(st->Step());
-    window->TickCards({std::to_string(st->ColumnInt(0))});
+    const auto served = ServedCardsAndAddresses();
+    const auto withAddress = std::find_if(served.begin(), served.end(), [](const auto& c) { return !c.second.empty(); });
+    ASSERT_NE(withAddress, served.end());
+    window->TickCards({withAddress->first});
     window->TickReport("0");
     window->SetPeriod(kBegin, kEnd);
     ui.QueueAnswer(vcl::IDYES);  // the send folder moves here (asked when it was another)

@@ -1,8 +1,11 @@
 // The console program beside the test program, run as a scheduled job runs it: its exit
-// code and everything it wrote to both streams.
+// code and everything it wrote to both streams; and the small demo database its tests
+// run it on, made once per program.
 #pragma once
 
+#include "ComUnits/TempFolder.h"
 #include "rtl/Files.h"
+#include "server/DemoData.h"
 
 #include <sys/wait.h>
 
@@ -26,4 +29,18 @@ inline TRun ConsoleProgram(const std::string& args) {
     const int status = ::pclose(p);
     r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+inline const std::string& ConsoleDemoDb() {
+    static TTempFolder dir;
+    static const std::string path = [] {
+        const std::string p = dir / "demo.db";
+        server::TDemoOptions o;
+        o.Cards = 40;
+        o.Servicings = 3000;
+        o.Seed = 5;
+        server::MakeDemoDatabase(p, o);
+        return p;
+    }();
+    return path;
 }

@@ -28,25 +28,11 @@ TRun Console(const std::string& args) { return ConsoleProgram("report " + args);
 
 class ReportCommandTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        dir = new TTempFolder;
-        server::TDemoOptions o;
-        o.Cards = 40;
-        o.Servicings = 3000;
-        o.Seed = 5;
-        server::MakeDemoDatabase(*dir / "demo.db", o);
-    }
-    static void TearDownTestSuite() {
-        delete dir;
-        dir = nullptr;
-    }
-    std::string Db() const { return *dir / "demo.db"; }
+    std::string Db() const { return ConsoleDemoDb(); }
     std::string Period() const { return " --from 2025-03-01 --to 31.03.2025 "; }
 
-    static TTempFolder* dir;
     TTempFolder out;
 };
-TTempFolder* ReportCommandTest::dir = nullptr;
 
 TEST_F(ReportCommandTest, MakesEachReportAndPrintsTheSummary) {
     const struct {

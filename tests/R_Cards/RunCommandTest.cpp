@@ -22,19 +22,7 @@ namespace fs = std::filesystem;
 
 class RunCommandTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        dir = new TTempFolder;
-        server::TDemoOptions o;
-        o.Cards = 40;
-        o.Servicings = 3000;
-        o.Seed = 5;
-        server::MakeDemoDatabase(*dir / "demo.db", o);
-    }
-    static void TearDownTestSuite() {
-        delete dir;
-        dir = nullptr;
-    }
-    static std::string Db() { return *dir / "demo.db"; }
+    static std::string Db() { return ConsoleDemoDb(); }
     TRun Run(const std::string& args) { return ConsoleProgram("run --db '" + Db() + "' " + args); }
     std::vector<std::string> Files() const {
         std::vector<std::string> files;
@@ -45,10 +33,8 @@ protected:
     }
     std::string Save() const { return " --save '" + out.Path() + "'"; }
 
-    static TTempFolder* dir;
     TTempFolder out;
 };
-TTempFolder* RunCommandTest::dir = nullptr;
 
 const char* const kPeriod = " --from 2025-03-01 --to 2025-03-31";
 
