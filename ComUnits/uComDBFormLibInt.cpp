@@ -47,5 +47,6 @@ bool GetShemList(ora::TOraSession* session, const std::string& schema, TDBItemLi
 void GetCardCondition(ora::TOraSession* session, const std::string& schema, ora::TOraQuery* query,
                       const std::string& keyField, rtl::TDateTime& begin, rtl::TDateTime& end) {
     TLibError error;
-    if (!_GetCardCondition(session, schema.c_str(), query, keyField.c_str(), &begin, &end, &error)) rtl::RaiseLibError(error);
+    if (!_GetCardCondition(session, schema.c_str(), query, keyField.c_str(), &begin, &end, &error))
+        rtl::RaiseLibError(error);
 }

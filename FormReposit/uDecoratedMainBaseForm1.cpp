@@ -145,9 +145,10 @@ void TDecoratedMainBaseForm_1::CreateFormComponents() {
         int Image;
         void (TDecoratedMainBaseForm_1::*Handler)(rtl::TObject*);
     };
-    const TToolDef tools[] = {{&SelBtn, "SelBtn", "Выделить все", 9, &TDecoratedMainBaseForm_1::SelBtnClick},
-                              {&DisSelBtn, "DisSelBtn", "Снять выделение", 10, &TDecoratedMainBaseForm_1::DisSelBtnClick},
-                              {&InvertBtn, "InvertBtn", "Обратить выделение", 11, &TDecoratedMainBaseForm_1::InvertBtnClick}};
+    const TToolDef tools[] = {
+        {&SelBtn, "SelBtn", "Выделить все", 9, &TDecoratedMainBaseForm_1::SelBtnClick},
+        {&DisSelBtn, "DisSelBtn", "Снять выделение", 10, &TDecoratedMainBaseForm_1::DisSelBtnClick},
+        {&InvertBtn, "InvertBtn", "Обратить выделение", 11, &TDecoratedMainBaseForm_1::InvertBtnClick}};
     int left = 0;
     for (const TToolDef& d : tools) {
         auto* b = new vcl::TToolButton(this);
@@ -208,14 +209,14 @@ void TDecoratedMainBaseForm_1::CreateFormComponents() {
     // The e-mail operations menu.
     pmenuByEmailOperation = new vcl::TPopupMenu(this);
     pmenuByEmailOperation->SetName("pmenuByEmailOperation");
-    const std::tuple<vcl::TMenuItem**, const char*, const char*, void (TDecoratedMainBaseForm_1::*)(rtl::TObject*)> menu[] = {
-        {&pmenuEMailItemViewList, "pmenuEMailItemViewList", "Очередь заданий на отправку",
-         &TDecoratedMainBaseForm_1::pmenuEMailItemViewListClick},
-        {&N2, "N2", "-", nullptr},
-        {&pmenuEMailItemDelReports, "pmenuEMailItemDelReports", "Удалить подготовленные отчеты",
-         &TDecoratedMainBaseForm_1::pmenuEMailItemDelReportsClick},
-        {&pmenuEMailItemCancelSend, "pmenuEMailItemCancelSend", "Отменить задания",
-         &TDecoratedMainBaseForm_1::pmenuEMailItemCancelSendClick}};
+    const std::tuple<vcl::TMenuItem**, const char*, const char*, void (TDecoratedMainBaseForm_1::*)(rtl::TObject*)>
+        menu[] = {{&pmenuEMailItemViewList, "pmenuEMailItemViewList", "Очередь заданий на отправку",
+                   &TDecoratedMainBaseForm_1::pmenuEMailItemViewListClick},
+                  {&N2, "N2", "-", nullptr},
+                  {&pmenuEMailItemDelReports, "pmenuEMailItemDelReports", "Удалить подготовленные отчеты",
+                   &TDecoratedMainBaseForm_1::pmenuEMailItemDelReportsClick},
+                  {&pmenuEMailItemCancelSend, "pmenuEMailItemCancelSend", "Отменить задания",
+                   &TDecoratedMainBaseForm_1::pmenuEMailItemCancelSendClick}};
     for (const auto& [target, name, caption, handler] : menu) {
         auto* item = new vcl::TMenuItem(this);
         item->SetName(name);
@@ -309,16 +310,33 @@ void TDecoratedMainBaseForm_1::SetupTexts() {
     ScrollDateTime->SetFormat(yma::GetLocaleDateTimeFormat());
     ST_RepHeader->Font()->SetColor(clHotCaption);
     ST_RepHeader->SetColor(clPaleBackground);
-    for (vcl::TComponent* c : std::initializer_list<vcl::TComponent*>{
-             TopPanel, sttxtTopPanelL, SelectionBox, TabSheet2, GroupBox1, SelBtn, DisSelBtn, InvertBtn, ST_RepHeader,
-             stSelectedRep, RepBtn, btnByEmail, btnByEmailOperation, actSendReports, actRunReports, ReportItemBox,
-             labRecCount, pmenuEMailItemViewList, pmenuEMailItemDelReports, pmenuEMailItemCancelSend})
+    for (vcl::TComponent* c : std::initializer_list<vcl::TComponent*>{TopPanel,
+                                                                      sttxtTopPanelL,
+                                                                      SelectionBox,
+                                                                      TabSheet2,
+                                                                      GroupBox1,
+                                                                      SelBtn,
+                                                                      DisSelBtn,
+                                                                      InvertBtn,
+                                                                      ST_RepHeader,
+                                                                      stSelectedRep,
+                                                                      RepBtn,
+                                                                      btnByEmail,
+                                                                      btnByEmailOperation,
+                                                                      actSendReports,
+                                                                      actRunReports,
+                                                                      ReportItemBox,
+                                                                      labRecCount,
+                                                                      pmenuEMailItemViewList,
+                                                                      pmenuEMailItemDelReports,
+                                                                      pmenuEMailItemCancelSend})
         RegisterOwnText(c);
     for (int i = 0; i < ParamPageControl->PageCount(); ++i) {
         vcl::TTabSheet* page = ParamPageControl->Pages(i);
         RegisterOwnText(page);
         for (int k = 0; k < page->ControlCount(); ++k)
-            if (auto* box = dynamic_cast<vcl::TGroupBox*>(page->Controls(k)); box && box->Align() == vcl::TAlign::alClient)
+            if (auto* box = dynamic_cast<vcl::TGroupBox*>(page->Controls(k));
+                box && box->Align() == vcl::TAlign::alClient)
                 RegisterOwnText(box);
     }
 }
@@ -330,7 +348,8 @@ void TDecoratedMainBaseForm_1::FormShow(rtl::TObject*) {
         if (DescriptionList->Count() > 0) stSelectedRep->SetCaption(DescriptionList->Strings(0));
         TReportObject* o = ReportObject(0);
         SelectParamPage(o ? o->Number : 0);
-        if (!ParamPageControl->ActivePage() && ParamPageControl->PageCount() > 0) ParamPageControl->SetActivePageIndex(0);
+        if (!ParamPageControl->ActivePage() && ParamPageControl->PageCount() > 0)
+            ParamPageControl->SetActivePageIndex(0);
         if (vcl::TTabSheet* page = ParamPageControl->ActivePage())
             if (vcl::TGroupBox* box = GetItemBox(page)) box->SetCaption(" " + RepItemBox->Items()->Strings(0) + " ");
     }
@@ -395,7 +414,8 @@ void TDecoratedMainBaseForm_1::FillReportList(std::span<const TReportDescriptor>
     for (std::size_t row = 0; row + 1 < table.size(); ++row) {
         const TReportDescriptor& d = table[row];
         if (checkRights) {
-            const rtl::Variant allowed = opMENUPACK->ExecProc("GET_ACTIVE_RIGHTS_REP", {std::string(d.Key ? d.Key : "")});
+            const rtl::Variant allowed =
+                opMENUPACK->ExecProc("GET_ACTIVE_RIGHTS_REP", {std::string(d.Key ? d.Key : "")});
             if (allowed.IsClear() || allowed.AsInteger() != 1) continue;
         }
         auto object = std::make_unique<TReportObject>();
@@ -448,7 +468,8 @@ void TDecoratedMainBaseForm_1::SetupParamPages() {
     for (int i = 0; i < ParamPageControl->PageCount(); ++i) ParamPageControl->Pages(i)->SetTabVisible(false);
     if (RepItemBox->Count() != ParamPageControl->PageCount()) return;
     for (int i = 0; i < ParamPageControl->PageCount(); ++i)
-        if (vcl::TGroupBox* box = GetItemBox(ParamPageControl->Pages(i))) box->SetCaption(RepItemBox->Items()->Strings(i));
+        if (vcl::TGroupBox* box = GetItemBox(ParamPageControl->Pages(i)))
+            box->SetCaption(RepItemBox->Items()->Strings(i));
 }
 
 void TDecoratedMainBaseForm_1::RepItemBoxClick(rtl::TObject* sender) {
@@ -637,8 +658,8 @@ void TDecoratedMainBaseForm_1::BeforeSetCurrentDataSet(ora::TOraQuery* dataSet) 
     if (dataSet->FieldCount() == 0) return;
     db::TField* field = dataSet->FindField(FRCheckFld);
     rtl::Assert(field != nullptr, named + ", \"" + FRCheckFld + "\" field not found", kUnit, 2260);
-    rtl::Assert(field->FieldKind() == db::TFieldKind::fkData, named + " , " + FRCheckFld + ".FieldKind <> fkData", kUnit,
-                2261);
+    rtl::Assert(field->FieldKind() == db::TFieldKind::fkData, named + " , " + FRCheckFld + ".FieldKind <> fkData",
+                kUnit, 2261);
 }
 
 void TDecoratedMainBaseForm_1::CreateRuntimeComponents() {

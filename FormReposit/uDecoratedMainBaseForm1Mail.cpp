@@ -84,8 +84,10 @@ void TDecoratedMainBaseForm_1::SaveReport(TRepCaptionItem* item, IEXLReportDM* r
     std::string file;
     GetReportFileName(item->Index, file);
     // A report that could not be written is not saved: it is listed as such.
-    if (report->SaveToFile(file)) AddResult(*SavedList, item, report->GetSavedFileName());
-    else AddResult(*NotSavedList, item, file);
+    if (report->SaveToFile(file))
+        AddResult(*SavedList, item, report->GetSavedFileName());
+    else
+        AddResult(*NotSavedList, item, file);
 }
 
 void TDecoratedMainBaseForm_1::SendReport(TRepCaptionItem* item, IEXLReportDM* report) {
@@ -103,7 +105,8 @@ void TDecoratedMainBaseForm_1::SendReport(TRepCaptionItem* item, IEXLReportDM* r
     }
     if (!folderMade) {
         AddResult(*NotSavedList, item,
-                  file + "<" + rtl::Format(TranslateAplText(rstr_fmt_Reason), {TranslateAplText(rstrErrorOfFldrCreation)}) +
+                  file + "<" +
+                      rtl::Format(TranslateAplText(rstr_fmt_Reason), {TranslateAplText(rstrErrorOfFldrCreation)}) +
                       ">");
         return;
     }
@@ -185,7 +188,8 @@ void TDecoratedMainBaseForm_1::SendJobs() {
             RunMailSenderEx(jobs, *SMTPInfo, *MessageComInfo, *MessageToInfo,
                             rtl::IncludeTrailingPathDelimiter(folder) + "Reports.zip", &prepared);
         } else {
-            vcl::Application()->MessageBox(TranslateAplText(rstrNothingToSend), TranslateAplText(rstrJobsStackOfSending),
+            vcl::Application()->MessageBox(TranslateAplText(rstrNothingToSend),
+                                           TranslateAplText(rstrJobsStackOfSending),
                                            vcl::MB_OK | vcl::MB_ICONINFORMATION);
         }
         all.Clear();
@@ -236,7 +240,8 @@ void TDecoratedMainBaseForm_1::pmenuEMailItemDelReportsClick(rtl::TObject*) {
 }
 
 void TDecoratedMainBaseForm_1::pmenuEMailItemCancelSendClick(rtl::TObject*) {
-    if (AskYesNo(TranslateAplText(rstr_cnf_DelJobsNotDelReports), TranslateAplText(rstrConfirmation))) EMailJobs().Clear();
+    if (AskYesNo(TranslateAplText(rstr_cnf_DelJobsNotDelReports), TranslateAplText(rstrConfirmation)))
+        EMailJobs().Clear();
 }
 
 void TDecoratedMainBaseForm_1::ActionList1Update(rtl::TObject* sender, bool& handled) {

@@ -61,7 +61,8 @@ bool TDecoratedMainBaseForm_1::EnsureFolderOrWarn(const std::string& folder, boo
         ok = false;
     }
     if (ok) return true;
-    const std::string check = translateCheck ? TranslateAplText(rstr_msg_CheckNameIsCorrect) : rstr_msg_CheckNameIsCorrect.Text();
+    const std::string check =
+        translateCheck ? TranslateAplText(rstr_msg_CheckNameIsCorrect) : rstr_msg_CheckNameIsCorrect.Text();
     ShowMessageBox(rtl::Format(TranslateAplText(rstr_fmtmsg_FldrNotExstsNotCrtd), {folder}) + "\r\n" + check,
                    TranslateAplText(rstrCheckParams), 0);
     ReportSettings1->SetShortStyle(false);
@@ -75,7 +76,8 @@ bool TDecoratedMainBaseForm_1::CheckRunFolders() {
             if (!EnsureFolderOrWarn(rs.FldrSendRep(), true)) return false;
             if (rs.UseCurrentAddress()) {
                 if (rtl::Trim(rs.CurrentEmail()).empty()) {
-                    ShowMessageBox(TranslateAplText(rstr_msg_ActionOnFixedAddress), TranslateAplText(rstrCheckParams), 2);
+                    ShowMessageBox(TranslateAplText(rstr_msg_ActionOnFixedAddress), TranslateAplText(rstrCheckParams),
+                                   2);
                     return false;
                 }
                 if (!EnsureFolderOrWarn(rs.FldrEmailAddr(), false)) return false;
@@ -260,9 +262,8 @@ db::TDataSet* TDecoratedMainBaseForm_1::GetReportDataSet(db::TDataSet*, bool) { 
 
 void TDecoratedMainBaseForm_1::FormReport(TRepCaptionItem* item, rtl::IPtr<IEXLReportDM>& report) {
     report = nullptr;
-    ShowKindMessage("TDecoratedMainBaseForm_1.FormReport: function FormReport not override for \"" + item->DisplayText() +
-                        "\"",
-                    0);
+    ShowKindMessage(
+        "TDecoratedMainBaseForm_1.FormReport: function FormReport not override for \"" + item->DisplayText() + "\"", 0);
 }
 
 bool TDecoratedMainBaseForm_1::ProceedReport(TRepCaptionItem* item, IEXLReportDM* report, int index, int count) {
@@ -276,8 +277,10 @@ bool TDecoratedMainBaseForm_1::ProceedReport(TRepCaptionItem* item, IEXLReportDM
     bool result = true;
     switch (rs.RepMode()) {
         case yma::TRepMode::rmdPreview:
-            if (count == 1) report->Show();
-            else result = report->ShowOf(index + 1, count);
+            if (count == 1)
+                report->Show();
+            else
+                result = report->ShowOf(index + 1, count);
             break;
         case yma::TRepMode::rmdSave: SaveReport(item, report); break;
         case yma::TRepMode::rmdByEmail: SendReport(item, report); break;
@@ -311,8 +314,10 @@ void TDecoratedMainBaseForm_1::ShowResultSummary() {
         HeaderList->Clear();
     }
     const std::pair<rtl::TStringList*, const res::TAplResString*> sections[] = {
-        {SavedList.get(), &rstrSavedReps},         {NotSavedList.get(), &rstrNotSaved},
-        {NoDataList.get(), &rstrNoDataOnReps},     {NotCreatedList.get(), &rstrRepsIsNotCreated},
+        {SavedList.get(), &rstrSavedReps},
+        {NotSavedList.get(), &rstrNotSaved},
+        {NoDataList.get(), &rstrNoDataOnReps},
+        {NotCreatedList.get(), &rstrRepsIsNotCreated},
         {RefusedList.get(), &rstrRefusedRepsCreation}};
     for (const auto& [list, title] : sections) {
         if (list->Count() == 0) continue;

@@ -64,11 +64,12 @@ void TFrm_Cards::FormCreate(rtl::TObject* sender) {
     for (int i = 0; i < RepItemBox->Count(); ++i) EXLCaptions.Add(RepItemBox->Items()->Strings(i));
     for (int i = 0; i < DescriptionList->Count(); ++i) EXLDescriptions.Add(DescriptionList->Strings(i));
     CardList = std::make_unique<TDBItemList>();
-    for (auto* list : {&PosList, &SrvList, &SrvListCard, &POSMonthTurnoverList, &ShemCardList, &ServiceOilList,
-                       &ServiceGoodsList})
+    for (auto* list :
+         {&PosList, &SrvList, &SrvListCard, &POSMonthTurnoverList, &ShemCardList, &ServiceOilList, &ServiceGoodsList})
         *list = std::make_unique<TDBItemList>();
     for (TDetailPanel* d : {&PanelCrd_Detail1, &PanelCrd_Detail2}) {
-        d->Header = CreateTopControlPanel(d->Panel, TranslateAplText(rstr_Information), TranslateAplText(rstr_DetailInfoToCard));
+        d->Header = CreateTopControlPanel(d->Panel, TranslateAplText(rstr_Information),
+                                          TranslateAplText(rstr_DetailInfoToCard));
         d->Header->FixedTop = 0;
     }
     RepParamsCreate(this);
@@ -99,8 +100,8 @@ void TFrm_Cards::FormShow(rtl::TObject* sender) {
 void TFrm_Cards::FormDestroy(rtl::TObject* sender) {
     TDecoratedMainBaseForm_RUV::FormDestroy(sender);
     CardList.reset();
-    for (auto* list : {&PosList, &SrvList, &SrvListCard, &POSMonthTurnoverList, &ShemCardList, &ServiceOilList,
-                       &ServiceGoodsList})
+    for (auto* list :
+         {&PosList, &SrvList, &SrvListCard, &POSMonthTurnoverList, &ShemCardList, &ServiceOilList, &ServiceGoodsList})
         list->reset();
 }
 
@@ -166,7 +167,7 @@ void TFrm_Cards::MainPageControlChange(rtl::TObject*) {
 // ---------------------------------------------------------------- filters
 
 void TFrm_Cards::FilterQuery(ora::TOraQuery* query, std::initializer_list<vcl::TRadioGroup*> groups) {
-    static const std::pair<vcl::TRadioGroup* TFrm_Cards::*, TFilterChoice> choices[] = {
+    static const std::pair<vcl::TRadioGroup * TFrm_Cards::*, TFilterChoice> choices[] = {
         {&TFrm_Cards::SelectionBox, {"RCHECK = '+'", "RCHECK = '-'"}},
         {&TFrm_Cards::SelectionBox_Crd, {"ID_CARD_STATE = 1", "ID_CARD_STATE <> 1"}},
         {&TFrm_Cards::SelectionBox_Clnt, {"WHO = 1", "WHO = 0"}},
@@ -207,7 +208,8 @@ void TFrm_Cards::SelectionBoxClick(rtl::TObject* sender) {
 void TFrm_Cards::ReopenClientCards() {
     OraQueryClientCards->Close();
     const bool has = HasRecords(OraQueryClient);
-    OraQueryClientCards->ParamByName("PCLIENT_ID").SetAsInteger(has ? OraQueryClient->FieldByName("ID")->GetAsInteger() : 0);
+    OraQueryClientCards->ParamByName("PCLIENT_ID")
+        .SetAsInteger(has ? OraQueryClient->FieldByName("ID")->GetAsInteger() : 0);
     OraQueryClientCards->ParamByName("PWHO").SetAsInteger(has ? OraQueryClient->FieldByName("WHO")->GetAsInteger() : 1);
     OraQueryClientCards->Open();
 }
@@ -240,10 +242,13 @@ void TFrm_Cards::CardFieldsAfterOpen(db::TDataSet* ds) {
                                         {"OLD_BONUS", "Предыдущий бонус (ПРМЕС)"},
                                         {"DATE_DELIVERY", "Дата выдачи"}};
     static const TLabel groupLabels[] = {{"ID_SUPERGROUP", "№ Группы"}, {"NAME", "Название"}};
-    static const TLabel subgroupLabels[] = {{"RCHECK", "В отчет"}, {"ID_SUBGROUP", "№ Подгруппы"}, {"NAME", "Название подгруппы"}};
+    static const TLabel subgroupLabels[] = {
+        {"RCHECK", "В отчет"}, {"ID_SUBGROUP", "№ Подгруппы"}, {"NAME", "Название подгруппы"}};
     std::span<const TLabel> labels = cardLabels;
-    if (ds == Q_CrdGroup) labels = groupLabels;
-    else if (ds == Q_CrdSubGroup) labels = subgroupLabels;
+    if (ds == Q_CrdGroup)
+        labels = groupLabels;
+    else if (ds == Q_CrdSubGroup)
+        labels = subgroupLabels;
     const bool cards = labels.data() == cardLabels;
     const std::string amountFormat = ds == Q_SubGroupItems ? "00,.00" : "#,##0.00";
     for (int i = 0; i < ds->FieldCount(); ++i) {
@@ -277,8 +282,10 @@ void TFrm_Cards::ShowDetail(TDetailPanel& d, db::TDataSet* ds) {
 }
 
 void TFrm_Cards::CardAfterScroll(db::TDataSet* ds) {
-    if (ds == OraQuery1) ShowDetail(PanelCrd_Detail1, ds);
-    else if (ds == OraQueryClientCards) ShowDetail(PanelCrd_Detail2, ds);
+    if (ds == OraQuery1)
+        ShowDetail(PanelCrd_Detail1, ds);
+    else if (ds == OraQueryClientCards)
+        ShowDetail(PanelCrd_Detail2, ds);
     UpdateTopPanel();
 }
 
@@ -362,17 +369,20 @@ void TFrm_Cards::CheckButtonClick(rtl::TObject* sender) {
     auto is = [sender](std::initializer_list<vcl::TToolButton*> buttons) {
         return std::find(buttons.begin(), buttons.end(), sender) != buttons.end();
     };
-    const int kind = is({tbCardsCheckAll, tbClientCardsCheckAll, tbSubGroupsCheckAll, tbItemsCheckAll})       ? 0
+    const int kind = is({tbCardsCheckAll, tbClientCardsCheckAll, tbSubGroupsCheckAll, tbItemsCheckAll})           ? 0
                      : is({tbCardsUncheckAll, tbClientCardsUncheckAll, tbSubGroupsUncheckAll, tbItemsUncheckAll}) ? 1
-                                                                                                                   : 3;
+                                                                                                                  : 3;
     const bool items = is({tbItemsCheckAll, tbItemsUncheckAll, tbItemsInvert});
     vcl::TWinControl* grid = items ? DBGrid_SubGroupItems : TickingGrid();
     const bool savedServer = ServerCheckEnabled;
     if (!is({tbClientCardsCheckAll, tbClientCardsUncheckAll, tbClientCardsInvert})) ServerCheckEnabled = true;
     try {
-        if (kind == 0) CheckAllInGrid(grid);
-        else if (kind == 1) UncheckAllInGrid(grid);
-        else InvertCheckInGrid(grid);
+        if (kind == 0)
+            CheckAllInGrid(grid);
+        else if (kind == 1)
+            UncheckAllInGrid(grid);
+        else
+            InvertCheckInGrid(grid);
     } catch (...) {
         ServerCheckEnabled = savedServer;
         throw;
@@ -418,9 +428,12 @@ void TFrm_Cards::CardGridDrawCell(rtl::TObject* sender, const vcl::TRect& rect, 
     if (DrawCheckCell(grid, grid->Canvas(), state, rect, field)) return;
     db::TDataSet* ds = grid->DataSet();
     vcl::TColor color = vcl::clWindow;
-    if (grid == DBGridClient) color = ClientCellColor(ds, state);
-    else if (grid == DBGrid_CrdGroup || grid == DBGrid_SubGroup) color = GroupCellColor(ds, state);
-    else color = CardCellColor(ds, state, grid->Color());
+    if (grid == DBGridClient)
+        color = ClientCellColor(ds, state);
+    else if (grid == DBGrid_CrdGroup || grid == DBGrid_SubGroup)
+        color = GroupCellColor(ds, state);
+    else
+        color = CardCellColor(ds, state, grid->Color());
     grid->Canvas()->Brush.Color = color;
     grid->DefaultDrawColumnCell(rect, dataCol, column, state);
 }
@@ -430,9 +443,12 @@ void TFrm_Cards::CardGridDrawCell(rtl::TObject* sender, const vcl::TRect& rect, 
 void TFrm_Cards::GetNoRecordCaption(std::string& text) { text = "< " + TranslateAplText(rstrNoCards) + " >"; }
 
 void TFrm_Cards::GetNameField(ora::TOraQuery* query, db::TField*& field) {
-    if (query == OraQuery1 || query == OraQueryClientCards || query == Q_SubGroupItems) field = query->FindField("NAME");
-    else if (query == Q_CrdSubGroup) field = query->FindField("ID_SUBGROUP");
-    else TDecoratedMainBaseForm_RUV::GetNameField(query, field);
+    if (query == OraQuery1 || query == OraQueryClientCards || query == Q_SubGroupItems)
+        field = query->FindField("NAME");
+    else if (query == Q_CrdSubGroup)
+        field = query->FindField("ID_SUBGROUP");
+    else
+        TDecoratedMainBaseForm_RUV::GetNameField(query, field);
 }
 
 void TFrm_Cards::PrintGrid() {
@@ -456,7 +472,8 @@ bool TFrm_Cards::HasCheckedRecords() {
     bool found = false;
     auto restore = [&] {
         if (Q_CrdSubGroup->BookmarkValid(subHere)) Q_CrdSubGroup->GotoBookmark(subHere);
-        if (Q_SubGroupItems->Active() && Q_SubGroupItems->BookmarkValid(itemHere)) Q_SubGroupItems->GotoBookmark(itemHere);
+        if (Q_SubGroupItems->Active() && Q_SubGroupItems->BookmarkValid(itemHere))
+            Q_SubGroupItems->GotoBookmark(itemHere);
     };
     try {
         for (Q_CrdSubGroup->First(); !Q_CrdSubGroup->Eof() && !found; Q_CrdSubGroup->Next()) {
@@ -485,9 +502,20 @@ db::TDataSet* TFrm_Cards::GetReportDataSet(db::TDataSet* ds, bool allRecords) {
         groupName = Q_CrdSubGroup->FieldByName("NAME")->GetAsString();
         groupId = Q_CrdSubGroup->FieldByName("ID_SUBGROUP")->GetAsFloat();
     }
-    static const char* const copied[] = {"NAME",          "CARRIER",   "DESCRIPTION",   "CLIENT_ID",     "RUV_TYPE",
-                                         "RUV_TYPE_NAME", "RUV_TYPE_DESCRIPTION", "ID_CARD_STATE", "MAX_BONUS",
-                                         "CURRENT_BONUS", "OLD_BONUS", "DISCONT_PERCENT", "EXPIRY_DATE",   "CARD_STATE",
+    static const char* const copied[] = {"NAME",
+                                         "CARRIER",
+                                         "DESCRIPTION",
+                                         "CLIENT_ID",
+                                         "RUV_TYPE",
+                                         "RUV_TYPE_NAME",
+                                         "RUV_TYPE_DESCRIPTION",
+                                         "ID_CARD_STATE",
+                                         "MAX_BONUS",
+                                         "CURRENT_BONUS",
+                                         "OLD_BONUS",
+                                         "DISCONT_PERCENT",
+                                         "EXPIRY_DATE",
+                                         "CARD_STATE",
                                          "WHO"};
     std::vector<std::pair<db::TField*, db::TField*>> map;
     for (const char* name : copied) map.emplace_back(ds->FindField(name), vtTempDS->FieldByName(name));
@@ -500,8 +528,8 @@ db::TDataSet* TFrm_Cards::GetReportDataSet(db::TDataSet* ds, bool allRecords) {
         vtTempDS->FieldByName("ID_GROUP")->SetAsFloat(groupId);
         vtTempDS->FieldByName("Group_Name")->SetAsString(groupName);
         vtTempDS->Post();
-        opReportTemp->ExecProc("ins_x$array", {name->GetAsString(), groupId, groupName, std::string(),
-                                               std::string(kCardSelType)});
+        opReportTemp->ExecProc("ins_x$array",
+                               {name->GetAsString(), groupId, groupName, std::string(), std::string(kCardSelType)});
     };
     const db::TBookmark here = ds->GetBookmark();
     ds->DisableControls();
@@ -542,10 +570,11 @@ void TFrm_Cards::GetRecordEMail(db::TDataSet* fields, std::string& text) {
 bool TFrm_Cards::CheckRecord(db::TDataSet* query, std::string& reason) {
     reason.clear();
     (void)query;
-    if (CurrentDataSet != OraQueryClientCards || ReportSettings1->UseCurrentRecord() || !ReportSettings1->ByEmailMode() ||
-        rdgrpEMail->ItemIndex() != 1 || ReportSettings1->UseCurrentAddress())
+    if (CurrentDataSet != OraQueryClientCards || ReportSettings1->UseCurrentRecord() ||
+        !ReportSettings1->ByEmailMode() || rdgrpEMail->ItemIndex() != 1 || ReportSettings1->UseCurrentAddress())
         return true;
-    if (HasRecords(OraQueryClient) && !rtl::Trim(OraQueryClient->FieldByName("E_MAIL")->GetAsString()).empty()) return true;
+    if (HasRecords(OraQueryClient) && !rtl::Trim(OraQueryClient->FieldByName("E_MAIL")->GetAsString()).empty())
+        return true;
     reason = TranslateAplText(rstr_EMailAbsent);
     return false;
 }

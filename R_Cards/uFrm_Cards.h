@@ -46,8 +46,8 @@ public:
                     *DS_CrdSubGroup = nullptr, *DS_SubGroupItems = nullptr;
     ora::TOraQuery *OraQueryClient = nullptr, *OraQueryClientCards = nullptr, *Q_CrdGroup = nullptr,
                    *Q_CrdSubGroup = nullptr, *Q_SubGroupItems = nullptr;
-    db::TDBGrid *DBGridCards = nullptr, *DBGridClient = nullptr, *DBGridCardClient = nullptr, *DBGrid_CrdGroup = nullptr,
-                *DBGrid_SubGroup = nullptr, *DBGrid_SubGroupItems = nullptr;
+    db::TDBGrid *DBGridCards = nullptr, *DBGridClient = nullptr, *DBGridCardClient = nullptr,
+                *DBGrid_CrdGroup = nullptr, *DBGrid_SubGroup = nullptr, *DBGrid_SubGroupItems = nullptr;
     db::TDBMemo *DBMemo1 = nullptr, *DBMemo3 = nullptr, *DBMemo_Group = nullptr, *DBMemo_SubGroup = nullptr;
     // The tool bars of the lists: tick all, untick all, invert, and the list's own actions.
     vcl::TToolBar *ToolBarCards = nullptr, *ToolBarClientCards = nullptr, *ToolBarSubGroups = nullptr,
@@ -137,7 +137,8 @@ public:
     void actSelectMetricsExecute(rtl::TObject* sender);
     void actSelectMetricsUpdate(rtl::TObject* sender);
     void CheckButtonClick(rtl::TObject* sender);
-    void CardGridDrawCell(rtl::TObject* sender, const vcl::TRect& rect, int dataCol, db::TColumn* column, unsigned state);
+    void CardGridDrawCell(rtl::TObject* sender, const vcl::TRect& rect, int dataCol, db::TColumn* column,
+                          unsigned state);
     // The colour of a card cell that the base does not draw.
     vcl::TColor CardCellColor(db::TDataSet* dataSet, unsigned state, vcl::TColor gridColor) const;
     vcl::TColor ClientCellColor(db::TDataSet* dataSet, unsigned state) const;

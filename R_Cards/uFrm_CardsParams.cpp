@@ -36,8 +36,8 @@ const TPOSKind kPOSKinds[] = {{&rstrAll, "ALL_EM"},
 // ---------------------------------------------------------------- set-up at show
 
 void TFrm_Cards::SetupParams() {
-    for (yma::TEditPanel* panel :
-         {EditPan_Pos, EditPan_SrvList, edpaSrvListCard, edpnlPOSMonthTurnover, edShemCard, edpnServiceOil, edpnServiceGoods})
+    for (yma::TEditPanel* panel : {EditPan_Pos, EditPan_SrvList, edpaSrvListCard, edpnlPOSMonthTurnover, edShemCard,
+                                   edpnServiceOil, edpnServiceGoods})
         panel->GetEditBox()->SetTextEmpty(CardList->GetAllCaption());
     spnedtDscntChange(spnedtDscntRound1);
     spnedtDscntChange(spnedtDscntRound2);
@@ -52,7 +52,8 @@ void TFrm_Cards::SetupParams() {
 
     AttachParamHandlers(false);
     POSCodes.clear();
-    for (const TPOSKind& k : kPOSKinds) POSCodes.push_back(DataModule ? DataModule->GetPOSKindValue(k.Name) : std::string());
+    for (const TPOSKind& k : kPOSKinds)
+        POSCodes.push_back(DataModule ? DataModule->GetPOSKindValue(k.Name) : std::string());
     for (vcl::TRadioGroup* group : {RG_POS0, RG_POS1, RG_POS2, RG_POS3}) {
         group->Items()->Clear();
         for (const TPOSKind& k : kPOSKinds) group->Items()->Add(TranslateAplText(*k.Caption));
@@ -133,8 +134,9 @@ void TFrm_Cards::ChBoxBNSDetailClick(rtl::TObject* sender) {
 void TFrm_Cards::RG_POSClick(rtl::TObject* sender) {
     auto* group = static_cast<vcl::TRadioGroup*>(sender);
     const int index = group->ItemIndex();
-    const std::string code = index >= 0 && index < static_cast<int>(POSCodes.size()) ? POSCodes[static_cast<std::size_t>(index)]
-                                                                                    : std::string();
+    const std::string code = index >= 0 && index < static_cast<int>(POSCodes.size())
+                                 ? POSCodes[static_cast<std::size_t>(index)]
+                                 : std::string();
     TMyParam* p = ReportParams->ParamByName("AllowPOSType");
     if (p->AsString() != code) p->SetAsString(code);
 }
@@ -260,7 +262,9 @@ void TFrm_Cards::FormReport_EXL(TRepCaptionItem* item, rtl::IPtr<IEXLReportDM>& 
     };
     try {
         switch (item->Number) {
-            case 0: own(vcl::Create<TEXLRuvCrd_Trn>(this, GetSession(), GetShema()))->UseIBSTrn = chkUseIBSTrn->Checked(); break;
+            case 0:
+                own(vcl::Create<TEXLRuvCrd_Trn>(this, GetSession(), GetShema()))->UseIBSTrn = chkUseIBSTrn->Checked();
+                break;
             case 1:
                 // The totals report of this entry comes with the turnover reports.
                 if (!ChBoxTurnOverTotal->Checked()) {
@@ -271,12 +275,14 @@ void TFrm_Cards::FormReport_EXL(TRepCaptionItem* item, rtl::IPtr<IEXLReportDM>& 
                 break;
             case 3: ended = !DataModule->ToSendBasePOSList(PosList.get(), true); break;
             case 5:
-                ended = !spanOk(numedtDscntRange1, numedtDscntRange2) || !DataModule->ToSendServiceList(SrvList.get(), true);
+                ended = !spanOk(numedtDscntRange1, numedtDscntRange2) ||
+                        !DataModule->ToSendServiceList(SrvList.get(), true);
                 break;
             case 7:
                 CardList->PosSubParam = 1;
-                ended = ReportSettings1->UseCurrentRecord() ? !DataModule->ToSendBaseCardList(CardList->CurrentItem.get(), false)
-                                                            : !DataModule->ToSendBaseCardList(CardList.get(), false);
+                ended = ReportSettings1->UseCurrentRecord()
+                            ? !DataModule->ToSendBaseCardList(CardList->CurrentItem.get(), false)
+                            : !DataModule->ToSendBaseCardList(CardList.get(), false);
                 break;
             case 9:
                 ended = !DataModule->ToSendBasePOSList(POSMonthTurnoverList.get(), true) ||
@@ -299,7 +305,8 @@ void TFrm_Cards::FormReport_EXL(TRepCaptionItem* item, rtl::IPtr<IEXLReportDM>& 
             if (!ended) ShowKindMessage(rtl::Format(TranslateAplText(rstr_rep_not_reliaz), {item->DisplayText()}), 0);
         } else {
             module->Params = ReportParams.get();
-            if (made->GetTitle().empty()) made->SetTitle(item->Caption + " (" + TranslateAplText(rstr_ClientCards) + ")");
+            if (made->GetTitle().empty())
+                made->SetTitle(item->Caption + " (" + TranslateAplText(rstr_ClientCards) + ")");
             made->SetPeriod(GetBeginDate(), GetEndDate());
             module->UseCurrentRecord = ReportSettings1->UseCurrentRecord();
             made->Execute();

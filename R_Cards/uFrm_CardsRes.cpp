@@ -23,7 +23,8 @@ const TReportDescriptor kCardReports[15] = {
     {"358338B8-E487-41DA-A645-5D11435B9C62", "Списанные бонусы", "Списанные бонусы"},
     {"8ACB9778-2CAF-4992-B297-321C2D056E13", "Месячные обороты по услугам", "Месячные обороты по услугам"},
     {"BD630F97-B77F-49A3-852D-481DAEC8FCE2", "История групп карт", "История групп карт"},
-    {"556DFA09-1047-42C0-982B-82D6DF5C5185", "Необслуженные карты", "Список не предъявленных к обслуживанию карт клиента"},
+    {"556DFA09-1047-42C0-982B-82D6DF5C5185", "Необслуженные карты",
+     "Список не предъявленных к обслуживанию карт клиента"},
     {"4ABF7E68-C5F1-4BD4-AC59-D0FBDB98AEDE", "Оборот по обслуживанию-2", "Оборот по обслуживанию с учетом схем"},
     {"6696476A-90E7-4E92-BAEF-F0AA0E1C74AD", "Оборот по нефтепродуктам и сопутствующим товарам",
      "Оборот по нефтепродуктам и сопутствующим товарам"},
@@ -45,7 +46,8 @@ const char* const kClientsSQL = "SELECT * FROM &shema.v_ruv_client\n&ORDER &FIEL
 const char* const kClientCardsSQL =
     "SELECT DECODE(X.GUID_SERVICE, NULL, '-', '+') AS RCHECK,\nCRD.*\nFROM &shema.v_ruv_card CRD,\n"
     "&shema.X$ORDER_LINES_REPORT X\nWHERE CRD.CLIENT_ID=:PCLIENT_ID\nAND CRD.WHO=:PWHO\n"
-    "AND &GUID_SERVICE = X.GUID_SERVICE(+)\nAND &NAME_QUERY   = X.NAME_QUERY(+)\nAND CRD.ROWID_QUERY = X.ROWID_QUERY(+)\n"
+    "AND &GUID_SERVICE = X.GUID_SERVICE(+)\nAND &NAME_QUERY   = X.NAME_QUERY(+)\nAND CRD.ROWID_QUERY = "
+    "X.ROWID_QUERY(+)\n"
     "&ORDER &FIELD";
 const char* const kGroupsSQL = "SELECT SGR.*\nFROM &shema.V_RUV_CARD_SUPERGROUP SGR\n&ORDER &FIELD";
 const char* const kSubgroupsSQL =
@@ -56,7 +58,8 @@ const char* const kItemsSQL =
     "SELECT\nDECODE(X.GUID_SERVICE, NULL, '-', '+') AS RCHECK,\nIT.ID_SUBGROUP,\nIT.NAME AS GRNUM,\nCRD.\"NAME\",\n"
     "CRD.CLIENT_ID,\nCRD.WHO,\nCRD.RUV_TYPE,\nCRD.RUV_TYPE_NAME,\nCRD.RUV_TYPE_DESCRIPTION,\nCRD.ID_CARD_STATE,\n"
     "CRD.card_state,\nCRD.MAX_BONUS,\nCRD.CURRENT_BONUS,\nCRD.OLD_BONUS,\nCRD.DISCONT_PERCENT,\nCRD.EXPIRY_DATE,\n"
-    "CRD.CARRIER,\nCRD.\"DESCRIPTION\",\nCRD.ROWID_QUERY\nFROM &shema.V_RUV_CARD_SUBGROUP_ITEMS IT,\n&shema.v_ruv_card CRD,\n"
+    "CRD.CARRIER,\nCRD.\"DESCRIPTION\",\nCRD.ROWID_QUERY\nFROM &shema.V_RUV_CARD_SUBGROUP_ITEMS IT,\n&shema.v_ruv_card "
+    "CRD,\n"
     "&SHEMA.X$ORDER_LINES_REPORT X\nWHERE CRD.NAME = IT.\"NAME\"\nAND &GUID_SERVICE = X.GUID_SERVICE(+)\n"
     "AND &NAME_QUERY   = X.NAME_QUERY(+)\nAND CRD.ROWID_QUERY = X.ROWID_QUERY(+)\n&ORDER &FIELD";
 
@@ -153,14 +156,17 @@ void TFrm_Cards::CreateCardPages() {
         bool Visible;
     };
     using enum db::TFieldType;
-    const TFieldDef clientFields[] = {
-        {ftFloat, "ID", 0, "№ Клиента", true},        {ftString, "NAME", 122, "Название", true},
-        {ftString, "E_MAIL", 100, "Эл. адрес", true}, {ftInteger, "WHO", 0, "WHO", false},
-        {ftInteger, "IN_WORK", 0, "IN_WORK", false},   {ftString, "EXT_INFO", 255, "EXT_INFO", false},
-        {ftString, "ADDRESS", 255, "ADDRESS", false},  {ftString, "PASSPORT", 100, "PASSPORT", false},
-        {ftString, "DESCRIPTION", 255, "DESCRIPTION", false},
-        {ftString, "FIELD_FOR_FIND", 100, "FIELD_FOR_FIND", false},
-        {ftString, "ROWID_QUERY", 40, "ROWID_QUERY", false}};
+    const TFieldDef clientFields[] = {{ftFloat, "ID", 0, "№ Клиента", true},
+                                      {ftString, "NAME", 122, "Название", true},
+                                      {ftString, "E_MAIL", 100, "Эл. адрес", true},
+                                      {ftInteger, "WHO", 0, "WHO", false},
+                                      {ftInteger, "IN_WORK", 0, "IN_WORK", false},
+                                      {ftString, "EXT_INFO", 255, "EXT_INFO", false},
+                                      {ftString, "ADDRESS", 255, "ADDRESS", false},
+                                      {ftString, "PASSPORT", 100, "PASSPORT", false},
+                                      {ftString, "DESCRIPTION", 255, "DESCRIPTION", false},
+                                      {ftString, "FIELD_FOR_FIND", 100, "FIELD_FOR_FIND", false},
+                                      {ftString, "ROWID_QUERY", 40, "ROWID_QUERY", false}};
     for (const TFieldDef& d : clientFields) {
         db::TField* f = db::CreateFieldOfType(d.Type, this);
         f->SetFieldName(d.Name);
@@ -192,12 +198,15 @@ void TFrm_Cards::CreateCardPages() {
     vtTempDS = vcl::Create<db::TClientDataSet>(this);
     vtTempDS->SetName("vtTempDS");
     const std::pair<db::TFieldType, const char*> tempFields[] = {
-        {ftLargeint, "NAME"},         {ftString, "RCHECK"},          {ftString, "CARRIER"},
-        {ftString, "DESCRIPTION"},    {ftFloat, "CLIENT_ID"},        {ftInteger, "RUV_TYPE"},
-        {ftString, "RUV_TYPE_NAME"},  {ftString, "RUV_TYPE_DESCRIPTION"}, {ftInteger, "ID_CARD_STATE"},
-        {ftFloat, "MAX_BONUS"},       {ftFloat, "CURRENT_BONUS"},    {ftFloat, "OLD_BONUS"},
-        {ftFloat, "DISCONT_PERCENT"}, {ftDateTime, "EXPIRY_DATE"},   {ftString, "CARD_STATE"},
-        {ftInteger, "WHO"},           {ftFloat, "ID_GROUP"},         {ftString, "Group_Name"}};
+        {ftLargeint, "NAME"},         {ftString, "RCHECK"},
+        {ftString, "CARRIER"},        {ftString, "DESCRIPTION"},
+        {ftFloat, "CLIENT_ID"},       {ftInteger, "RUV_TYPE"},
+        {ftString, "RUV_TYPE_NAME"},  {ftString, "RUV_TYPE_DESCRIPTION"},
+        {ftInteger, "ID_CARD_STATE"}, {ftFloat, "MAX_BONUS"},
+        {ftFloat, "CURRENT_BONUS"},   {ftFloat, "OLD_BONUS"},
+        {ftFloat, "DISCONT_PERCENT"}, {ftDateTime, "EXPIRY_DATE"},
+        {ftString, "CARD_STATE"},     {ftInteger, "WHO"},
+        {ftFloat, "ID_GROUP"},        {ftString, "Group_Name"}};
     for (const auto& [type, name] : tempFields) {
         db::TField* f = db::CreateFieldOfType(type, this);
         f->SetFieldName(name);
@@ -221,7 +230,8 @@ void TFrm_Cards::CreateCardPages() {
     radios(SelectionBox_ClntInWork, "SelectionBox_ClntInWork", "Клиенты", 232, {"В работе", "Не в работе", "Все"});
 
     // ---- the three record pages
-    PageControlCards = p.Put(new vcl::TPageControl(this), TabSheet1, "PageControlCards", 0, 0, 807, 582, vcl::TAlign::alClient);
+    PageControlCards =
+        p.Put(new vcl::TPageControl(this), TabSheet1, "PageControlCards", 0, 0, 807, 582, vcl::TAlign::alClient);
     auto sheet = [this](vcl::TTabSheet*& s, const char* name, const char* caption2) {
         s = new vcl::TTabSheet(this);
         s->SetName(name);
@@ -247,9 +257,10 @@ void TFrm_Cards::CreateCardPages() {
     };
     action(actGoClient, "actGoClient", "Перейти на \"Клиенты\"", 16, &TFrm_Cards::actGoClientExecute,
            &TFrm_Cards::actGoClientUpdate);
-    action(actGoCards, "actGoCards", "Перейти на \"Карты\"", 15, &TFrm_Cards::actGoCardsExecute, &TFrm_Cards::actGoCardsUpdate);
-    action(actSelectMetricsCards, "actSelectMetricsCards", "Выделить по условию", 12, &TFrm_Cards::actSelectMetricsExecute,
-           &TFrm_Cards::actSelectMetricsUpdate);
+    action(actGoCards, "actGoCards", "Перейти на \"Карты\"", 15, &TFrm_Cards::actGoCardsExecute,
+           &TFrm_Cards::actGoCardsUpdate);
+    action(actSelectMetricsCards, "actSelectMetricsCards", "Выделить по условию", 12,
+           &TFrm_Cards::actSelectMetricsExecute, &TFrm_Cards::actSelectMetricsUpdate);
     action(actSelectMetricsClients, "actSelectMetricsClients", "Выделить по условию", 12,
            &TFrm_Cards::actSelectMetricsExecute, &TFrm_Cards::actSelectMetricsUpdate);
     action(actSelectMetricsGroupsCards, "actSelectMetricsGroupsCards", "Выделить по условию", 12,
@@ -277,8 +288,8 @@ void TFrm_Cards::CreateCardPages() {
         }
         b->SetShowHint(true);
     };
-    auto checkButtons = [&](vcl::TToolBar* bar, vcl::TToolButton*& all, vcl::TToolButton*& none, vcl::TToolButton*& invert,
-                            const std::string& suffix) {
+    auto checkButtons = [&](vcl::TToolBar* bar, vcl::TToolButton*& all, vcl::TToolButton*& none,
+                            vcl::TToolButton*& invert, const std::string& suffix) {
         left = 0;
         button(all, bar, ("tb" + suffix + "CheckAll").c_str(), "Выделить все", 9, nullptr);
         button(none, bar, ("tb" + suffix + "UncheckAll").c_str(), "Снять выделение", 10, nullptr);
@@ -314,11 +325,13 @@ void TFrm_Cards::CreateCardPages() {
     grid(DBGridClient, TS_CLNT, "DBGridClient", "Клиенты", DS_Client, 0, 180, vcl::TAlign::alTop);
     memo(DBMemo3, TS_CLNT, "DBMemo3", DS_Client, 180, vcl::TAlign::alTop);
     toolbar(ToolBarClientCards, TS_CLNT, "ToolBarClientCards", 220);
-    checkButtons(ToolBarClientCards, tbClientCardsCheckAll, tbClientCardsUncheckAll, tbClientCardsInvert, "ClientCards");
+    checkButtons(ToolBarClientCards, tbClientCardsCheckAll, tbClientCardsUncheckAll, tbClientCardsInvert,
+                 "ClientCards");
     button(tbClientCardsGoCards, ToolBarClientCards, "tbClientCardsGoCards", "", 15, actGoCards);
     button(tbClientCardsCondition, ToolBarClientCards, "tbClientCardsCondition", "", 12, actSelectMetricsClients);
     CreateDetailPanel(PanelCrd_Detail2, TS_CLNT, "PanelCrd_Detail2", DS_ClientCards);
-    grid(DBGridCardClient, TS_CLNT, "DBGridCardClient", "Карты клиентов", DS_ClientCards, 244, 200, vcl::TAlign::alClient);
+    grid(DBGridCardClient, TS_CLNT, "DBGridCardClient", "Карты клиентов", DS_ClientCards, 244, 200,
+         vcl::TAlign::alClient);
 
     // Card groups, their subgroups and the cards of a subgroup.
     grid(DBGrid_CrdGroup, TS_GRCRD, "DBGrid_CrdGroup", "Группы карт", DS_CrdGroup, 0, 120, vcl::TAlign::alTop);
@@ -344,7 +357,8 @@ void TFrm_Cards::CreateCardPages() {
     rdgrpEMail->SetItemIndex(1);
 
     ReportSettings1->SetModeList({yma::TRepMode::rmdPreview, yma::TRepMode::rmdSave, yma::TRepMode::rmdByEmail});
-    ReportSettings1->OnCanReDeltaHeight = yma::TCanReDeltaHeightEvent(this, &TFrm_Cards::ReportSettings1CanReDeltaHeight);
+    ReportSettings1->OnCanReDeltaHeight =
+        yma::TCanReDeltaHeightEvent(this, &TFrm_Cards::ReportSettings1CanReDeltaHeight);
     ReportSettings1->OnChangeMode = vcl::TNotifyEvent(this, &TFrm_Cards::ReportSettings1ChangeModeCards);
     ReportSettings1->OnSettingsChange = vcl::TNotifyEvent(this, &TFrm_Cards::ReportSettings1SettingsChange);
     RepItemBox->OnClick = vcl::TNotifyEvent(this, &TFrm_Cards::RepItemBoxClick);
@@ -378,8 +392,9 @@ void TFrm_Cards::CreateParamPages() {
             ParamBoxes[1] = ReportItemBox;
             continue;
         }
-        static const char* const pageNames[14] = {"TS0", "TabSheet3", "TS2", "TS3", "TS4", "TS5", "TS6",
-                                                  "TS7", "TS8", "TS9", "TabSheet4", "TabSheet5", "TabSheet6", "ts13"};
+        static const char* const pageNames[14] = {"TS0",       "TabSheet3", "TS2",       "TS3", "TS4",
+                                                  "TS5",       "TS6",       "TS7",       "TS8", "TS9",
+                                                  "TabSheet4", "TabSheet5", "TabSheet6", "ts13"};
         auto* page = new vcl::TTabSheet(this);
         page->SetName(pageNames[i]);
         page->SetPageControl(ParamPageControl);
@@ -402,7 +417,8 @@ void TFrm_Cards::CreateParamPages() {
         g->OnClick = vcl::TNotifyEvent(this, &TFrm_Cards::RG_POSClick);
     };
     auto editPanel = [&](yma::TEditPanel*& e, int page, const char* name, const char* caption, int top) {
-        e = p.Put(vcl::Create<yma::TEditPanel>(this), ParamBoxes[static_cast<std::size_t>(page)], name, 12, top, 480, 60);
+        e = p.Put(vcl::Create<yma::TEditPanel>(this), ParamBoxes[static_cast<std::size_t>(page)], name, 12, top, 480,
+                  60);
         e->SetCaption(caption);
         e->SetSourceReference(YMASourcesReference);
         e->OnClick = vcl::TNotifyEvent(this, &TFrm_Cards::EditPanClick);
@@ -422,7 +438,8 @@ void TFrm_Cards::CreateParamPages() {
         s->OnChange = vcl::TNotifyEvent(this, &TFrm_Cards::spnedtDscntChange);
     };
     auto range = [&](yma::TNumberEdit*& n, int page, const char* name, int left, int top, double value) {
-        n = p.Put(vcl::Create<yma::TNumberEdit>(this), ParamBoxes[static_cast<std::size_t>(page)], name, left, top, 90, 21);
+        n = p.Put(vcl::Create<yma::TNumberEdit>(this), ParamBoxes[static_cast<std::size_t>(page)], name, left, top, 90,
+                  21);
         n->SetSourceReference(YMASourcesReference);
         n->SetMinValue(0);
         n->SetMaxValue(100);
@@ -441,7 +458,8 @@ void TFrm_Cards::CreateParamPages() {
     check(ChBoxSumAmount1, 1, "ChBoxSumAmount1", "Общий итог по количеству", 20, &TFrm_Cards::ChBoxSumAmountClick);
     check(ChBoxClientDetail1, 1, "ChBoxClientDetail1", "Детализация по клиенту", 42);
     check(chkRealizedTurnoverBonus, 1, "chkRealizedTurnoverBonus", "Списания бонусов", 64);
-    check(ChBoxTurnOverTotal, 1, "ChBoxTurnOverTotal", "Показывать только итоги", 86, &TFrm_Cards::ChBoxTurnOverTotalClick);
+    check(ChBoxTurnOverTotal, 1, "ChBoxTurnOverTotal", "Показывать только итоги", 86,
+          &TFrm_Cards::ChBoxTurnOverTotalClick);
     ChBoxTurnOverTotal->SetChecked(true);
     check(chbShowHolders, 1, "chbShowHolders", "Отображать держателя карты", 108);
     check(chbTurnOverByServicingShowPOSAddress, 1, "chbTurnOverByServicingShowPOSAddress", "Отображать адрес ТО", 130);
@@ -494,7 +512,8 @@ void TFrm_Cards::CreateParamPages() {
     label(8, "Label8a", "%NoRepParams", 150, 60, 214);
     label(10, "Label10a", "%NoRepParams", 150, 60, 214);
     // 9 Месячные обороты по услугам ("C" is a Latin letter, as the form has it)
-    check(chbDetailServices, 9, "chbDetailServices", "C детализацией по услугам", 20, &TFrm_Cards::chbDetailServicesClick);
+    check(chbDetailServices, 9, "chbDetailServices", "C детализацией по услугам", 20,
+          &TFrm_Cards::chbDetailServicesClick);
     editPanel(edpaSrvListCard, 9, "edpaSrvListCard", "  Учитывать услуги  ", 44);
     edpaSrvListCard->SetEnabled(false);
     editPanel(edpnlPOSMonthTurnover, 9, "edpnlPOSMonthTurnover", "Учитывать ТО", 112);

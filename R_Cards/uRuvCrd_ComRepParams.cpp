@@ -4,8 +4,9 @@
 #include "rtl/Exceptions.h"
 
 namespace {
-constexpr TRepParamDeclare kParams[] = {{"ISGroup", ptBoolean},   {"SRVDetail", ptBoolean},   {"SUMAmount", ptBoolean},
-                                        {"BNSDetail", ptBoolean}, {"AllowPOSType", ptString}, {"DSCNTRound", ptInteger}};
+constexpr TRepParamDeclare kParams[] = {{"ISGroup", ptBoolean},     {"SRVDetail", ptBoolean},
+                                        {"SUMAmount", ptBoolean},   {"BNSDetail", ptBoolean},
+                                        {"AllowPOSType", ptString}, {"DSCNTRound", ptInteger}};
 }  // namespace
 
 std::span<const TRepParamDeclare> CardRepParams() { return kParams; }

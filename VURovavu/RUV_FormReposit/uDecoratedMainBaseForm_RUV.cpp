@@ -70,18 +70,22 @@ void TDecoratedMainBaseForm_RUV::QRP_EXL_Click(rtl::TObject* sender) {
 }
 
 void TDecoratedMainBaseForm_RUV::FormReport(TRepCaptionItem* item, rtl::IPtr<IEXLReportDM>& report) {
-    if (RepFormat == TRepFormat::Excel) FormReport_EXL(item, report);
-    else FormReport_QRP(item, report);
+    if (RepFormat == TRepFormat::Excel)
+        FormReport_EXL(item, report);
+    else
+        FormReport_QRP(item, report);
 }
 
 void TDecoratedMainBaseForm_RUV::FormReport_EXL(TRepCaptionItem*, rtl::IPtr<IEXLReportDM>& report) {
     report = nullptr;
-    ShowKindMessage(" TDecoratedMainBaseForm_RUV.FormReport_EXL:функция FormReport_EXL для отчетов EXL не переопределена!", 2);
+    ShowKindMessage(
+        " TDecoratedMainBaseForm_RUV.FormReport_EXL:функция FormReport_EXL для отчетов EXL не переопределена!", 2);
 }
 
 void TDecoratedMainBaseForm_RUV::FormReport_QRP(TRepCaptionItem*, rtl::IPtr<IEXLReportDM>& report) {
     report = nullptr;
-    ShowKindMessage(" TDecoratedMainBaseForm_RUV.FormReport_QRP:функция FormReport_QRP для отчетов QRP не переопределена!", 2);
+    ShowKindMessage(
+        " TDecoratedMainBaseForm_RUV.FormReport_QRP:функция FormReport_QRP для отчетов QRP не переопределена!", 2);
 }
 
 TDMParam* TDecoratedMainBaseForm_RUV::GetDMParam(const std::string& name) {

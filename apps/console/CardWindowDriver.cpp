@@ -68,7 +68,6 @@ void TypeAndLeave(vcl::TWinControl* edit, const std::string& text, vcl::TWinCont
 
 vcl::TComponent* TCardWindowDriver::Find(const std::string& name) const { return form_->FindComponent(name); }
 
-
 void TCardWindowDriver::ShowRecordPage() {
     auto* main = Control<vcl::TPageControl>("MainPageControl");
     main->UserSelectPage(Control<vcl::TTabSheet>("TabSheet1"));
@@ -101,7 +100,8 @@ vcl::TWinControl* TCardWindowDriver::CardGrid() const { return Control<vcl::TWin
 
 void TCardWindowDriver::TickAll() {
     ShowRecordPage();
-    if (ActivePage(*this).Option == std::string("groups")) Control<vcl::TToolButton>("tbSubGroupsCheckAll")->UserClick();
+    if (ActivePage(*this).Option == std::string("groups"))
+        Control<vcl::TToolButton>("tbSubGroupsCheckAll")->UserClick();
     Control<vcl::TToolButton>(ActivePage(*this).CheckAll)->UserClick();
 }
 
@@ -112,7 +112,8 @@ void TCardWindowDriver::TickCards(const std::vector<std::string>& numbers) {
     if (!q->Active()) q->Open();
     for (const std::string& number : numbers) {
         if (!q->Locate("NAME", rtl::Variant(number)))
-            Fail("card number " + number + " is not in the list of the " + std::string(ActivePage(*this).Option) + " page");
+            Fail("card number " + number + " is not in the list of the " + std::string(ActivePage(*this).Option) +
+                 " page");
         if (q->FieldByName("RCHECK")->GetAsString() == "+") continue;
         grid->SetFocus();
         grid->UserType(" ");
@@ -205,7 +206,8 @@ void TCardWindowDriver::SetPeriod(rtl::TDateTime begin, rtl::TDateTime end) {
     // so the servicings of that day are in the period.
     if (end.Value() == static_cast<double>(static_cast<long long>(end.Value())))
         end = rtl::TDateTime(end.Value() + (86400.0 - 1.0) / 86400.0);
-    const std::string b = rtl::FormatDateTime("dd.mm.yyyy hh:nn:ss", begin), e = rtl::FormatDateTime("dd.mm.yyyy hh:nn:ss", end);
+    const std::string b = rtl::FormatDateTime("dd.mm.yyyy hh:nn:ss", begin),
+                      e = rtl::FormatDateTime("dd.mm.yyyy hh:nn:ss", end);
     if (begin.Value() > period->EndDate().Value()) {
         TypeAndLeave(period->EndEdit(), e, list);
         TypeAndLeave(period->BeginEdit(), b, list);
@@ -223,7 +225,8 @@ void TCardWindowDriver::SetOption(const std::string& name, const std::string& va
     auto* params = Control<vcl::TPageControl>("ParamPageControl");
     int pageIndex = -1;
     for (vcl::TControl* p = control; p; p = p->Parent())
-        if (auto* sheet = dynamic_cast<vcl::TTabSheet*>(p); sheet && sheet->PageControl() == params) pageIndex = sheet->PageIndex();
+        if (auto* sheet = dynamic_cast<vcl::TTabSheet*>(p); sheet && sheet->PageControl() == params)
+            pageIndex = sheet->PageIndex();
     if (pageIndex < 0) Fail("\"" + name + "\" is not an option of a report's parameter page");
     ShowReportsPage();
     auto* list = Control<vcl::TCheckListBox>("RepItemBox");

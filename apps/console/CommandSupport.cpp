@@ -16,7 +16,9 @@ bool ParseNumberList(const std::string& text, std::vector<long long>& out) {
     for (;;) {
         const std::size_t comma = text.find(',', start);
         long long n = 0;
-        if (!ParseWhole(rtl::Trim(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start)), n)) return false;
+        if (!ParseWhole(rtl::Trim(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start)),
+                        n))
+            return false;
         out.push_back(n);
         if (comma == std::string::npos) return true;
         start = comma + 1;
@@ -33,10 +35,13 @@ bool ParseDate(const std::string& text, rtl::TDateTime& out, bool& hasTime) {
     int hh = 0, mm = 0, ss = 0, used = 0;
     hasTime = !tail.empty();
     if (hasTime) {
-        const bool seconds = std::sscanf(tail.c_str(), "%2d:%2d:%2d%n", &hh, &mm, &ss, &used) == 3 && used == static_cast<int>(tail.size());
+        const bool seconds = std::sscanf(tail.c_str(), "%2d:%2d:%2d%n", &hh, &mm, &ss, &used) == 3 &&
+                             used == static_cast<int>(tail.size());
         if (!seconds) {
             ss = 0;
-            if (!(std::sscanf(tail.c_str(), "%2d:%2d%n", &hh, &mm, &used) == 2 && used == static_cast<int>(tail.size()))) return false;
+            if (!(std::sscanf(tail.c_str(), "%2d:%2d%n", &hh, &mm, &used) == 2 &&
+                  used == static_cast<int>(tail.size())))
+                return false;
         }
         if (hh > 23 || mm > 59 || ss > 59 || hh < 0 || mm < 0 || ss < 0) return false;
     }

@@ -38,7 +38,8 @@ std::vector<std::string> SampleCards(const std::string& db) {
     auto connection = ora::OpenSQLiteConnection(db);
     auto st = connection->Prepare(
         "SELECT c.NAME FROM CARD c WHERE EXISTS (SELECT 1 FROM SERVICING t WHERE t.ID_CARD = c.ID_CARD AND "
-        "t.DATEOF >= ?1 AND t.DATEOF < ?2) ORDER BY c.NAME LIMIT " + std::to_string(kSampleCards));
+        "t.DATEOF >= ?1 AND t.DATEOF < ?2) ORDER BY c.NAME LIMIT " +
+        std::to_string(kSampleCards));
     st->Bind(1, rtl::EncodeDate(2025, 3, 1).Value());
     st->Bind(2, rtl::EncodeDate(2025, 4, 1).Value());
     std::vector<std::string> cards;

@@ -8,7 +8,6 @@
 #include "rtl/Files.h"
 #include "rtl/Module.h"
 
-
 namespace {
 
 // A database that another program holds locked would only fail at the operator's first
@@ -22,7 +21,8 @@ void CheckNotLocked(const std::string& file) {
     } catch (const std::exception& e) {
         const std::string why = e.what();
         if (why.find("locked") != std::string::npos || why.find("busy") != std::string::npos)
-            throw rtl::Exception("the database \"" + file + "\" is locked by another program; try again when it is done");
+            throw rtl::Exception("the database \"" + file +
+                                 "\" is locked by another program; try again when it is done");
         throw rtl::Exception("the database \"" + file + "\" cannot be written: " + why);
     }
 }
@@ -49,7 +49,8 @@ vcl::TCustomForm* OpenPluginWindow(TConsoleHost& host, std::string& service, con
     if (!lib) throw rtl::Exception("cannot load the plug-in \"" + path + "\": " + rtl::LastLibraryError());
     auto getList = reinterpret_cast<TGetServiceList>(rtl::GetProcAddress(lib, "GetServiceList"));
     auto initForm = reinterpret_cast<TInitServiceForm>(rtl::GetProcAddress(lib, "InitServiceForm"));
-    if (!getList || !initForm) throw rtl::Exception("\"" + path + "\" does not export GetServiceList and InitServiceForm");
+    if (!getList || !initForm)
+        throw rtl::Exception("\"" + path + "\" does not export GetServiceList and InitServiceForm");
     if (service.empty()) {
         char** list = getList();
         if (!list || !*list) throw rtl::Exception("\"" + path + "\" offers no service");

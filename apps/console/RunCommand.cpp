@@ -77,7 +77,8 @@ void Usage(std::FILE* out) {
                  "  -h, --help           show this help\n"
                  "\n"
                  "Exit code: 0 when every report was made (or had no data), 1 when a report failed or the\n"
-                 "window refused the run, 2 for bad arguments or values the database does not know.\n");
+                 "window refused the run, 2 for bad arguments or values the database does not know, 130\n"
+                 "when Ctrl+C cancelled the run (the reports saved before it stay).\n");
 }
 
 // Splits NAME=VALUE.
@@ -112,17 +113,20 @@ std::string Parse(int argc, char** argv, TRunRequest& r, bool& help) {
             ++outputs;
             continue;
         }
-        const bool takesValue = a == "--db" || a == "--schema" || a == "--page" || a == "--cards" || a == "--condition" ||
-                                a == "--client" || a == "--group" || a == "--report" || a == "--from" || a == "--to" ||
-                                a == "--set" || a == "--save" || a == "--email";
+        const bool takesValue = a == "--db" || a == "--schema" || a == "--page" || a == "--cards" ||
+                                a == "--condition" || a == "--client" || a == "--group" || a == "--report" ||
+                                a == "--from" || a == "--to" || a == "--set" || a == "--save" || a == "--email";
         if (!takesValue) return "unknown option \"" + a + "\"";
         if (i + 1 >= argc) return a + " needs a value";
         const std::string v = argv[++i];
-        if (a == "--db") r.Db = v;
-        else if (a == "--schema") r.Schema = v;
+        if (a == "--db")
+            r.Db = v;
+        else if (a == "--schema")
+            r.Schema = v;
         else if (a == "--page") {
             const std::string p = rtl::LowerCase(rtl::Trim(v));
-            if (p != "cards" && p != "clients" && p != "groups") return "unknown page \"" + v + "\" (cards, clients or groups)";
+            if (p != "cards" && p != "clients" && p != "groups")
+                return "unknown page \"" + v + "\" (cards, clients or groups)";
             r.Page = p;
         } else if (a == "--cards") {
             std::vector<long long> numbers;
@@ -133,13 +137,17 @@ std::string Parse(int argc, char** argv, TRunRequest& r, bool& help) {
             if (rtl::Trim(v).empty()) return "--condition is empty";
             r.Condition = v;
             ++records;
-        } else if (a == "--client") r.Client = v;
-        else if (a == "--group") r.Group = v;
-        else if (a == "--report") r.Reports.push_back(v);
+        } else if (a == "--client")
+            r.Client = v;
+        else if (a == "--group")
+            r.Group = v;
+        else if (a == "--report")
+            r.Reports.push_back(v);
         else if (a == "--from" || a == "--to") {
             rtl::TDateTime when;
             bool hasTime = false;
-            if (!ParseDate(v, when, hasTime) || hasTime) return a + " \"" + v + "\" is not a date (YYYY-MM-DD or DD.MM.YYYY)";
+            if (!ParseDate(v, when, hasTime) || hasTime)
+                return a + " \"" + v + "\" is not a date (YYYY-MM-DD or DD.MM.YYYY)";
             (a == "--from" ? r.From : r.To) = when;
             (a == "--from" ? r.HaveFrom : r.HaveTo) = true;
         } else if (a == "--set") {
@@ -156,8 +164,10 @@ std::string Parse(int argc, char** argv, TRunRequest& r, bool& help) {
     if (outputs > 1) return "give only one of --preview, --save and --email";
     if (records > 1) return "give only one of --all, --cards and --condition";
     if (!r.Client.empty() && !r.Group.empty()) return "give only one of --client and --group";
-    if (!r.Client.empty() && !r.Page.empty() && r.Page != "clients") return "--client works on the clients page, not \"" + r.Page + "\"";
-    if (!r.Group.empty() && !r.Page.empty() && r.Page != "groups") return "--group works on the groups page, not \"" + r.Page + "\"";
+    if (!r.Client.empty() && !r.Page.empty() && r.Page != "clients")
+        return "--client works on the clients page, not \"" + r.Page + "\"";
+    if (!r.Group.empty() && !r.Page.empty() && r.Page != "groups")
+        return "--group works on the groups page, not \"" + r.Page + "\"";
     if (r.Reports.empty()) return "no report is given (--report)";
     if (r.HaveFrom != r.HaveTo) return "give both --from and --to";
     if (r.HaveFrom && r.To.Value() < r.From.Value())
@@ -171,7 +181,8 @@ std::string CheckFolder(const std::string& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (!std::filesystem::is_directory(folder))
-        return "the output folder \"" + folder + "\" does not exist and cannot be made" + (ec ? ": " + ec.message() : "");
+        return "the output folder \"" + folder + "\" does not exist and cannot be made" +
+               (ec ? ": " + ec.message() : "");
     const std::string probe = rtl::IncludeTrailingPathDelimiter(folder) + ".console-run-" + std::to_string(::getpid());
     FILE* f = std::fopen(probe.c_str(), "w");
     if (!f) return "the output folder \"" + folder + "\" cannot be written";
@@ -192,11 +203,15 @@ bool SummaryHasFailures(const std::vector<std::string>& lines) {
 
 // Ticks the records the request names on the page the driver shows.
 void TickRecords(TCardWindowDriver& window, TRunUI& ui, const TRunRequest& r) {
-    if (!r.Client.empty()) window.ChooseClient(r.Client);
-    else if (!r.Group.empty()) window.ChooseGroup(r.Group);
-    else window.SelectPage(r.Page.empty() ? "cards" : r.Page);
+    if (!r.Client.empty())
+        window.ChooseClient(r.Client);
+    else if (!r.Group.empty())
+        window.ChooseGroup(r.Group);
+    else
+        window.SelectPage(r.Page.empty() ? "cards" : r.Page);
 
-    if (!r.Cards.empty()) window.TickCards(r.Cards);
+    if (!r.Cards.empty())
+        window.TickCards(r.Cards);
     else if (!r.Condition.empty()) {
         // The condition dialog of the parameter library: the condition typed, OK pressed.
         // A condition it does not take brings it back; that second time it is cancelled.
@@ -272,7 +287,8 @@ int RunCardWindow(const TRunRequest& r, TRunUI& ui) {
         code = 1;
     }
     EndConsole(main, host, form);
-    return code;
+    // Ctrl+C is the progress window's cancel button: the run stopped where it was.
+    return gInterrupted ? 130 : code;
 }
 
 int RunCommand(int argc, char** argv) {
@@ -292,7 +308,8 @@ int RunCommand(int argc, char** argv) {
             std::fprintf(stderr, "console run: %s\n", problem.c_str());
             return 2;
         }
-        request.Folder = rtl::IncludeTrailingPathDelimiter(std::filesystem::absolute(request.Folder).lexically_normal().string());
+        request.Folder =
+            rtl::IncludeTrailingPathDelimiter(std::filesystem::absolute(request.Folder).lexically_normal().string());
     }
     TRunUI ui(request.Answer);
     vcl::TUserInterface* previous = vcl::SetUserInterface(&ui);

@@ -12,8 +12,10 @@ int TRunUI::MessageBox(const vcl::TMessageBoxInfo& box) {
     const vcl::UINT buttons = box.Buttons();
     const bool yesNo = buttons == vcl::MB_YESNO || buttons == vcl::MB_YESNOCANCEL;
     int result = 0;
-    if (yesNo) result = answer_;
-    else if (buttons == vcl::MB_OKCANCEL) result = answer_ == vcl::IDYES ? vcl::IDOK : vcl::IDCANCEL;
+    if (yesNo)
+        result = answer_;
+    else if (buttons == vcl::MB_OKCANCEL)
+        result = answer_ == vcl::IDYES ? vcl::IDOK : vcl::IDCANCEL;
     if (result == 0) return terminal_.MessageBox(box);
     std::fprintf(stderr, "%s%s%s\n  -> %s\n", box.Caption.c_str(), box.Caption.empty() ? "" : ": ", box.Text.c_str(),
                  result == vcl::IDYES || result == vcl::IDOK ? (yesNo ? "Yes" : "OK") : (yesNo ? "No" : "Cancel"));

@@ -20,7 +20,8 @@ public:
 
     int MessageBox(const vcl::TMessageBoxInfo& box) override;
     void Beep(vcl::UINT type) override { terminal_.Beep(type); }
-    std::unique_ptr<vcl::TProgressView> OpenProgress(const std::string& caption, const std::string& text, int count) override {
+    std::unique_ptr<vcl::TProgressView> OpenProgress(const std::string& caption, const std::string& text,
+                                                     int count) override {
         return std::make_unique<TCancelableProgress>(terminal_.OpenProgress(caption, text, count));
     }
     void ShowList(const std::vector<std::string>& lines, const std::string& caption) override;

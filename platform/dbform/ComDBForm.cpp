@@ -13,7 +13,6 @@ bool _GetIntParamDM(rtl::IPtr<IParamDM>* module, ora::TOraSession* session, cons
         *module = rtl::IPtr<IParamDM>(new TParamDM(session, schema));
     });
 }
-
 }
 
 namespace {
@@ -32,15 +31,18 @@ bool Select(TSelectKind kind, ora::TOraSession* session, const char* schema, TSe
 
 extern "C" {
 
-bool _GetTOList(ora::TOraSession* session, const char* schema, TSelection* selection, bool* confirmed, TLibError* error) {
+bool _GetTOList(ora::TOraSession* session, const char* schema, TSelection* selection, bool* confirmed,
+                TLibError* error) {
     return Select(TSelectKind::ServicePoints, session, schema, selection, confirmed, error);
 }
 
-bool _GetSRVList(ora::TOraSession* session, const char* schema, TSelection* selection, bool* confirmed, TLibError* error) {
+bool _GetSRVList(ora::TOraSession* session, const char* schema, TSelection* selection, bool* confirmed,
+                 TLibError* error) {
     return Select(TSelectKind::Services, session, schema, selection, confirmed, error);
 }
 
-bool _GetShemList(ora::TOraSession* session, const char* schema, TSelection* selection, bool* confirmed, TLibError* error) {
+bool _GetShemList(ora::TOraSession* session, const char* schema, TSelection* selection, bool* confirmed,
+                  TLibError* error) {
     return Select(TSelectKind::Schemes, session, schema, selection, confirmed, error);
 }
 
@@ -51,5 +53,4 @@ bool _GetCardCondition(ora::TOraSession* session, const char* schema, ora::TOraQ
         dbform::TickByCondition(session, schema ? schema : "", query, keyField ? keyField : "NAME", *begin, *end);
     });
 }
-
 }

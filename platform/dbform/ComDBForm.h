@@ -52,9 +52,12 @@ bool _GetIntParamDM(rtl::IPtr<IParamDM>* module, ora::TOraSession* session, cons
 // bonus schemes of the server. *confirmed tells whether the operator confirmed; the
 // selection is filled only then. False, with `error` filled, when the dialog could not
 // be shown (no session, a server error).
-bool _GetTOList(ora::TOraSession* session, const char* schema, TSelection* selection, bool* confirmed, TLibError* error);
-bool _GetSRVList(ora::TOraSession* session, const char* schema, TSelection* selection, bool* confirmed, TLibError* error);
-bool _GetShemList(ora::TOraSession* session, const char* schema, TSelection* selection, bool* confirmed, TLibError* error);
+bool _GetTOList(ora::TOraSession* session, const char* schema, TSelection* selection, bool* confirmed,
+                TLibError* error);
+bool _GetSRVList(ora::TOraSession* session, const char* schema, TSelection* selection, bool* confirmed,
+                 TLibError* error);
+bool _GetShemList(ora::TOraSession* session, const char* schema, TSelection* selection, bool* confirmed,
+                  TLibError* error);
 // The condition dialog: ticks in the selection store the records of the query that match
 // the operator's condition; the period the operator typed is handed back in *begin and *end.
 bool _GetCardCondition(ora::TOraSession* session, const char* schema, ora::TOraQuery* query, const char* keyField,

@@ -101,7 +101,8 @@ std::vector<TSelectedItem> ServerObjects(ora::TOraSession* session, const std::s
     std::vector<TSelectedItem> out;
     switch (kind) {
         case TSelectKind::ServicePoints: {
-            auto q = OpenQuery(session, "SELECT ID_POS, ID_EMITENT, POS_DEPARTMENT, NAME FROM " + s + ".POS ORDER BY NAME, ID_POS");
+            auto q = OpenQuery(
+                session, "SELECT ID_POS, ID_EMITENT, POS_DEPARTMENT, NAME FROM " + s + ".POS ORDER BY NAME, ID_POS");
             for (q->First(); !q->Eof(); q->Next()) {
                 const std::string name = q->FieldByName("NAME")->GetAsString();
                 out.push_back({{q->FieldByName("ID_POS")->GetAsFloat(), q->FieldByName("ID_EMITENT")->GetAsFloat(),
@@ -238,10 +239,11 @@ int TickByCondition(ora::TOraSession* session, const std::string& schema, ora::T
     const std::string s = CheckedSchema(schema);
     if (!query->Active()) query->Open();
     if (!query->FindField("ROWID_QUERY") || !query->FindField("RCHECK") || !query->FindField(keyField))
-        throw rtl::Exception("GetCardCondition: the list \"" + query->Name() + "\" has no columns RCHECK, ROWID_QUERY and " +
-                             keyField);
+        throw rtl::Exception("GetCardCondition: the list \"" + query->Name() +
+                             "\" has no columns RCHECK, ROWID_QUERY and " + keyField);
     const ora::TMacro* guid = query->FindMacro("GUID_SERVICE");
-    if (!guid) throw rtl::Exception("GetCardCondition: the list \"" + query->Name() + "\" is not kept in the selection store");
+    if (!guid)
+        throw rtl::Exception("GetCardCondition: the list \"" + query->Name() + "\" is not kept in the selection store");
 
     std::unique_ptr<TCardConditionDialog, TFree> dlg(vcl::Create<TCardConditionDialog>(nullptr, query, begin, end));
     std::vector<std::string> rows;
@@ -251,7 +253,8 @@ int TickByCondition(ora::TOraSession* session, const std::string& schema, ora::T
         rtl::TDateTime b, e;
         std::string bad;
         const std::string condition = dlg->Condition();
-        if (!dlg->Period(b, e, bad)) problem = CaseMessageTxt("Не дата: \"", "Not a date: \"") + bad + "\"";
+        if (!dlg->Period(b, e, bad))
+            problem = CaseMessageTxt("Не дата: \"", "Not a date: \"") + bad + "\"";
         else if (e.Value() < b.Value())
             problem = CaseMessageTxt("Период заканчивается раньше, чем начинается", "The period ends before it begins");
         else if (condition.empty() && !dlg->ServedOnly())

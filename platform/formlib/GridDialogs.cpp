@@ -77,7 +77,6 @@ std::vector<db::TField*> OfferedFields(db::TDataSet* dataSet) {
     return out;
 }
 
-
 // ---- sort
 
 TSortDialog::TSortDialog(vcl::TComponent* owner, db::TDataSet* dataSet, const std::string& caption)

@@ -21,7 +21,7 @@ TLabel* TRowDialog::AddLabel(const std::string& caption) {
 }
 
 TComboBox* TRowDialog::AddCombo(const std::string& name, const std::string& label,
-                                     const std::vector<std::string>& items) {
+                                const std::vector<std::string>& items) {
     TLabel* l = AddLabel(label);
     auto* c = new TComboBox(this);
     c->SetName(name);

@@ -49,7 +49,8 @@ std::set<std::string> CardNumbersIn(const xltest::TReadBack& book) {
     static const std::regex card("\\b78\\d{14}\\b");
     std::set<std::string> out;
     for (const auto& [ref, cell] : book.Cells)
-        for (std::sregex_iterator it(cell.Value.begin(), cell.Value.end(), card), end; it != end; ++it) out.insert(it->str());
+        for (std::sregex_iterator it(cell.Value.begin(), cell.Value.end(), card), end; it != end; ++it)
+            out.insert(it->str());
     return out;
 }
 
@@ -75,8 +76,8 @@ protected:
         std::string list;
         for (const auto& c : cards) list += (list.empty() ? "" : ",") + c;
         auto st = Session()->Connection().Prepare(
-            "SELECT count(*) FROM SERVICING t JOIN CARD c ON c.ID_CARD = t.ID_CARD WHERE t.IS_IBS = 0 AND c.NAME IN (" + list +
-            ") AND t.DATEOF >= ?1 AND t.DATEOF < ?2");
+            "SELECT count(*) FROM SERVICING t JOIN CARD c ON c.ID_CARD = t.ID_CARD WHERE t.IS_IBS = 0 AND c.NAME IN (" +
+            list + ") AND t.DATEOF >= ?1 AND t.DATEOF < ?2");
         st->Bind(1, kBegin.Value());
         st->Bind(2, kEnd.Value() + 1);
         st->Step();
@@ -85,8 +86,10 @@ protected:
     // The cards (by number) with servicings in March, each with its client's address.
     std::vector<std::pair<std::string, std::string>> ServedCardsAndAddresses() {
         auto st = Session()->Connection().Prepare(
-            "SELECT c.NAME, cl.E_MAIL FROM CARD c LEFT JOIN CLIENT cl ON cl.ID = c.CLIENT_ID WHERE EXISTS (SELECT 1 FROM "
-            "SERVICING t WHERE t.ID_CARD = c.ID_CARD AND t.IS_IBS = 0 AND t.DATEOF >= ?1 AND t.DATEOF < ?2) ORDER BY c.NAME");
+            "SELECT c.NAME, cl.E_MAIL FROM CARD c LEFT JOIN CLIENT cl ON cl.ID = c.CLIENT_ID WHERE EXISTS (SELECT 1 "
+            "FROM "
+            "SERVICING t WHERE t.ID_CARD = c.ID_CARD AND t.IS_IBS = 0 AND t.DATEOF >= ?1 AND t.DATEOF < ?2) ORDER BY "
+            "c.NAME");
         st->Bind(1, kBegin.Value());
         st->Bind(2, kEnd.Value() + 1);
         std::vector<std::pair<std::string, std::string>> out;
@@ -125,11 +128,14 @@ TEST_F(CardWindowRun, TheThreeServicingsReportsSaveTheTickedCardsOfThePeriod) {
         EXPECT_EQ(CardNumbersIn(book), chosen);
         // The period in the report's heading.
         bool period = false;
-        for (const auto& [ref, cell] : book.Cells) period = period || cell.Value.find("01.03.2025") != std::string::npos;
+        for (const auto& [ref, cell] : book.Cells)
+            period = period || cell.Value.find("01.03.2025") != std::string::npos;
         EXPECT_TRUE(period);
     }
     // The servicings report: one row per servicing of the cards within the period.
-    const auto it = std::find_if(files.begin(), files.end(), [](const std::string& f) { return f.find("Отчет_по_обслуживаниям") != std::string::npos; });
+    const auto it = std::find_if(files.begin(), files.end(), [](const std::string& f) {
+        return f.find("Отчет_по_обслуживаниям") != std::string::npos;
+    });
     ASSERT_NE(it, files.end());
     const xltest::TReadBack book = xltest::ReadBack(*it);
     int rows = 0;
@@ -195,7 +201,8 @@ TEST_F(CardWindowRun, TicksFiltersAndTheCounterFollowTheOperator) {
 TEST_F(CardWindowRun, TheTicksOfOneSessionAreNotSeenByAnother) {
     const std::vector<std::string> cards = ServedCards(3);
     window->TickCards({cards[0], cards[1]});
-    auto mine = Session()->Connection().Prepare("SELECT GUID_SERVICE, NAME_QUERY FROM \"X$ORDER_LINES_REPORT\" LIMIT 1");
+    auto mine =
+        Session()->Connection().Prepare("SELECT GUID_SERVICE, NAME_QUERY FROM \"X$ORDER_LINES_REPORT\" LIMIT 1");
     ASSERT_TRUE(mine->Step());
     const std::string guid(mine->ColumnText(0)), query(mine->ColumnText(1));
     // A second console on the same database ticks another card for the same list.
@@ -241,8 +248,10 @@ TEST_F(CardWindowMail, PreparedReportsAreSentToEachClientsAddress) {
     std::string refused;
     for (const auto& [card, mail] : ServedCardsAndAddresses()) {
         if (mail.empty() ? !refused.empty() : addressOf.size() >= 3) continue;
-        if (mail.empty()) refused = card;
-        else addressOf[card] = mail;
+        if (mail.empty())
+            refused = card;
+        else
+            addressOf[card] = mail;
         cards.push_back(card);
     }
     ASSERT_FALSE(refused.empty());
@@ -276,7 +285,8 @@ TEST_F(CardWindowMail, PreparedReportsAreSentToEachClientsAddress) {
         to.insert(letter.headers.at("To"));
         EXPECT_TRUE(fs::exists(letter.files / "Reports.zip")) << letter.headers.at("To");
         int reports = 0;
-        for (const auto& e : fs::directory_iterator(letter.files / "Reports.zip.d")) reports += e.path().extension() == ".xls";
+        for (const auto& e : fs::directory_iterator(letter.files / "Reports.zip.d"))
+            reports += e.path().extension() == ".xls";
         int cardsOfAddressee = 0;
         for (const auto& [card, mail] : addressOf) cardsOfAddressee += mail == letter.headers.at("To");
         EXPECT_EQ(reports, cardsOfAddressee) << letter.headers.at("To");
@@ -293,7 +303,8 @@ TEST_F(CardWindowMail, PreparedReportsAreSentToEachClientsAddress) {
 // prepared files for a later sending.
 TEST_F(CardWindowRun, ClosingWithWaitingJobsAsksWhatToDoWithThem) {
     const auto served = ServedCardsAndAddresses();
-    const auto withAddress = std::find_if(served.begin(), served.end(), [](const auto& c) { return !c.second.empty(); });
+    const auto withAddress =
+        std::find_if(served.begin(), served.end(), [](const auto& c) { return !c.second.empty(); });
     ASSERT_NE(withAddress, served.end());
     window->TickCards({withAddress->first});
     window->TickReport("0");
@@ -343,7 +354,8 @@ TEST_F(CardWindowRun, PreviewShowsEachReportAndPrintsItWhenAsked) {
 // every page that shows it, and an ownership kind chosen on one page is chosen on all.
 TEST_F(CardWindowRun, AParameterChangedOnOnePageShowsOnEveryPage) {
     window->SetOption("ChBoxSumAmount0", "1");
-    for (const char* box : {"ChBoxSumAmount1", "ChBoxSumAmount2", "ChBoxSumAmount3", "ChBoxSumAmount4", "ChBoxSumAmount5"})
+    for (const char* box :
+         {"ChBoxSumAmount1", "ChBoxSumAmount2", "ChBoxSumAmount3", "ChBoxSumAmount4", "ChBoxSumAmount5"})
         EXPECT_TRUE(window->Control<vcl::TCheckBox>(box)->Checked()) << box;
     window->SetOption("RG_POS2", "2");
     for (const char* group : {"RG_POS0", "RG_POS1", "RG_POS3"})
