@@ -97,6 +97,16 @@ protected:
         return out;
     }
     std::string Text(const res::TAplResString& r) { return TranslateAplText(r); }
+    // Runs the servicings report of March for the ticked cards, prepared for e-mail under
+    // out/send; what the window asked on the way is forgotten.
+    void PrepareServicingsByEMail() {
+        window->TickReport("0");
+        window->SetPeriod(kBegin, kEnd);
+        ui.QueueAnswer(vcl::IDYES);  // the send folder moves here (asked when it was another)
+        window->SetOutput("email", out / "send");
+        ui.Clear();
+        window->Run();
+    }
 };
 
 TEST_F(CardWindowRun, TheThreeServicingsReportsSaveTheTickedCardsOfThePeriod) {
@@ -257,12 +267,7 @@ TEST_F(CardWindowMail, PreparedReportsAreSentToEachClientsAddress) {
     ASSERT_FALSE(refused.empty());
     ASSERT_GE(addressOf.size(), 2u);
     window->TickCards(cards);
-    window->TickReport("0");
-    window->SetPeriod(kBegin, kEnd);
-    ui.QueueAnswer(vcl::IDYES);  // the send folder moves here (asked when it was another)
-    window->SetOutput("email", out / "send");
-    ui.Clear();
-    window->Run();
+    PrepareServicingsByEMail();
     ASSERT_EQ(ui.Lists().size(), 1u);
     std::string summary;
     for (const auto& l : ui.Lists()[0].Lines) summary += l + "\n";
@@ -307,12 +312,7 @@ TEST_F(CardWindowRun, ClosingWithWaitingJobsAsksWhatToDoWithThem) {
         std::find_if(served.begin(), served.end(), [](const auto& c) { return !c.second.empty(); });
     ASSERT_NE(withAddress, served.end());
     window->TickCards({withAddress->first});
-    window->TickReport("0");
-    window->SetPeriod(kBegin, kEnd);
-    ui.QueueAnswer(vcl::IDYES);  // the send folder moves here (asked when it was another)
-    window->SetOutput("email", out / "send");
-    ui.Clear();
-    window->Run();
+    PrepareServicingsByEMail();
     const auto prepared = Files(out / "send");
     ASSERT_EQ(prepared.size(), 1u) << Boxes();
 
