@@ -5,6 +5,7 @@
 #include "R_CardsApi/R_CardsApi.h"
 #include "R_Cards/uServiceTable.h"
 #include "R_Cards/uServiceWindow.h"
+#include "R_Cards/uFrm_Cards.h"
 
 #include "ComUnits/uComFunctions.h"
 
@@ -58,8 +59,18 @@ struct LibraryState {
         // Dates are written with a four-digit year throughout the process.
         auto& fs = rtl::FormatSettings();
         fs.ShortDateFormat = WidenShortDateFormat(fs.ShortDateFormat, fs.DateSeparator);
+        // The library's one service opens the card report window.
+        SetServiceWindowMaker(ServiceRow(0).Identity, [](const std::string& mode, TServiceHost* host,
+                                                         const std::string& identity, const std::string& iconName) {
+            return static_cast<TMainBaseForm*>(vcl::Create<TFrm_Cards>(mode, host, identity, iconName));
+        });
+        // The e-mail jobs and the report format setting exist from load on.
+        EMailJobs();
+        BaseReportSetting();
     }
     ~LibraryState() {
+        EMailJobs().Clear();
+        SetServiceWindowMaker(ServiceRow(0).Identity, nullptr);
         vcl::FreeModuleIcons(ModuleBase());
         rtl::UnregisterResources(ModuleBase());
     }

@@ -1,6 +1,6 @@
 #include "OpenCommand.h"
 
-#include "ConsoleHost.h"
+#include "PluginWindow.h"
 
 #include "R_CardsApi/R_CardsApi.h"
 #include "rtl/Cp1251.h"
@@ -58,47 +58,15 @@ int OpenCommand(int argc, char** argv) {
     }
 
     std::unique_ptr<vcl::TComponent, rtl::TObjectFree> owner(new vcl::TComponent(nullptr));
-    ora::TOraSession* session = nullptr;
+    TConsoleMainForm* main = nullptr;
+    TConsoleHost host;
+    vcl::TCustomForm* form = nullptr;
     try {
-        session = OpenConsoleSession(owner.get(), db, schema);
+        main = StartConsole(owner.get(), db, schema, version);
+        form = OpenPluginWindow(host, service, mode);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "console open: %s\n", e.what());
-        return 1;
-    }
-    auto* main = vcl::Create<TConsoleMainForm>(vcl::Application());
-    main->SetCaption("Operator console");
-    main->FileVersion = version;
-    main->ProductVersion = version;
-    main->Session = session;
-    main->Schema = session->Schema();
-    vcl::Application()->SetMainForm(main);
-
-    const std::string path = rtl::HostExeFolder() + "R_Cards.dll";
-    rtl::HMODULE lib = rtl::LoadLibrary(path);
-    if (!lib) {
-        std::fprintf(stderr, "console open: cannot load the plug-in \"%s\": %s\n", path.c_str(),
-                     rtl::LastLibraryError().c_str());
-        return 1;
-    }
-    auto getList = reinterpret_cast<TGetServiceList>(rtl::GetProcAddress(lib, "GetServiceList"));
-    auto initForm = reinterpret_cast<TInitServiceForm>(rtl::GetProcAddress(lib, "InitServiceForm"));
-    if (!getList || !initForm) {
-        std::fprintf(stderr, "console open: \"%s\" does not export GetServiceList and InitServiceForm\n", path.c_str());
-        return 1;
-    }
-    if (service.empty()) {
-        char** list = getList();
-        if (!list || !*list) {
-            std::fprintf(stderr, "console open: \"%s\" offers no service\n", path.c_str());
-            return 1;
-        }
-        service = rtl::Cp1251ToUtf8(*list);
-    }
-    TConsoleHost host;
-    const std::string id = rtl::Utf8ToCp1251(service), accessMode = rtl::Utf8ToCp1251(mode);
-    auto* form = static_cast<vcl::TCustomForm*>(initForm(id.c_str(), accessMode.c_str(), host.Host()));
-    if (!form) {
-        std::fprintf(stderr, "console open: the window of the service %s was not opened\n", service.c_str());
+        if (main) EndConsole(main, host, nullptr);
         return 1;
     }
     std::printf("Opened \"%s\" (console file version %s, schema %s, database %s)\n", form->Caption().c_str(),
@@ -111,18 +79,7 @@ int OpenCommand(int argc, char** argv) {
         vcl::Application()->ShowException(e);
         code = 1;
     }
-    // A window that closed itself is freed now; one still there is closed and freed.
-    vcl::Application()->ProcessMessages();
-    if (host.Closed.empty()) {
-        for (int i = 0; i < vcl::Screen()->FormCount(); ++i)
-            if (vcl::Screen()->Forms(i) == form) {
-                rtl::TObject::Free(form);
-                break;
-            }
-    }
+    EndConsole(main, host, form);
     for (const std::string& closed : host.Closed) std::printf("Service %s closed\n", closed.c_str());
-    vcl::Application()->SetMainForm(nullptr);
-    rtl::TObject::Free(main);
-    // The library stays loaded until the program ends: what it handed out is its own.
     return code;
 }

@@ -1,5 +1,7 @@
 #include "ReportCommand.h"
 
+#include "CommandSupport.h"
+
 #include "R_Cards/uEXLRuvCrd_Trn.h"
 #include "R_Cards/uEXLRuvCrd_TrnFlat.h"
 #include "R_Cards/uEXLRuvCrd_TrnNotFlat.h"
@@ -35,6 +37,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -119,49 +122,6 @@ void Usage(std::FILE* out) {
 }
 
 // ---- parsing
-
-bool ParseWhole(const std::string& text, long long& out) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 18) return false;
-    out = std::stoll(text);
-    return true;
-}
-
-bool ParseNumberList(const std::string& text, std::vector<long long>& out) {
-    out.clear();
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = text.find(',', start);
-        long long n = 0;
-        if (!ParseWhole(rtl::Trim(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start)), n)) return false;
-        out.push_back(n);
-        if (comma == std::string::npos) return true;
-        start = comma + 1;
-    }
-}
-
-// YYYY-MM-DD or DD.MM.YYYY, optionally followed by HH:MM or HH:MM:SS. `hasTime` tells
-// whether a time was given.
-bool ParseDate(const std::string& text, rtl::TDateTime& out, bool& hasTime) {
-    const std::string t = rtl::Trim(text);
-    int y = 0, m = 0, d = 0, n = 0;
-    if (!(std::sscanf(t.c_str(), "%4d-%2d-%2d%n", &y, &m, &d, &n) == 3 && n == 10) &&
-        !(std::sscanf(t.c_str(), "%2d.%2d.%4d%n", &d, &m, &y, &n) == 3 && n == 10))
-        return false;
-    const std::string tail = rtl::Trim(t.substr(static_cast<std::size_t>(n)));
-    int hh = 0, mm = 0, ss = 0, used = 0;
-    hasTime = !tail.empty();
-    if (hasTime) {
-        const bool seconds = std::sscanf(tail.c_str(), "%2d:%2d:%2d%n", &hh, &mm, &ss, &used) == 3 && used == static_cast<int>(tail.size());
-        if (!seconds) {
-            ss = 0;
-            if (!(std::sscanf(tail.c_str(), "%2d:%2d%n", &hh, &mm, &used) == 2 && used == static_cast<int>(tail.size()))) return false;
-        }
-        if (hh > 23 || mm > 59 || ss > 59 || hh < 0 || mm < 0 || ss < 0) return false;
-    }
-    if (y < 1900 || m < 1 || m > 12 || d < 1 || d > rtl::DaysInAMonth(y, m)) return false;
-    out = rtl::TDateTime(rtl::EncodeDate(y, m, d).Value() + (hh * 3600 + mm * 60 + ss) / 86400.0);
-    return true;
-}
 
 // Parses the arguments; answers an error text ("" when they are sound).
 std::string Parse(int argc, char** argv, TReportRequest& r, bool& help) {
@@ -249,22 +209,6 @@ std::string Parse(int argc, char** argv, TReportRequest& r, bool& help) {
 }
 
 // ---- the terminal, with Ctrl+C as the progress window's cancel button
-
-std::atomic<bool> gInterrupted{false};
-
-extern "C" void OnInterrupt(int) { gInterrupted = true; }
-
-class TCancelableProgress : public vcl::TProgressView {
-public:
-    explicit TCancelableProgress(std::unique_ptr<vcl::TProgressView> view) : view_(std::move(view)) {}
-    void SetCaption(const std::string& caption) override { view_->SetCaption(caption); }
-    void SetText(const std::string& text) override { view_->SetText(text); }
-    void Restart(const std::string& text, int count) override { view_->Restart(text, count); }
-    bool Step(const std::string& text) override { return view_->Step(text) && !gInterrupted; }
-
-private:
-    std::unique_ptr<vcl::TProgressView> view_;
-};
 
 // The console's terminal, remembering the texts of the boxes it showed (so an error
 // already shown is not printed twice).
@@ -457,12 +401,7 @@ int ReportCommand(int argc, char** argv) {
     }
     TReportTerminal terminal;
     vcl::TUserInterface* previous = vcl::SetUserInterface(&terminal);
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    action.sa_flags = SA_RESETHAND;  // a second Ctrl+C ends the program at once
-    sigemptyset(&action.sa_mask);
-    struct sigaction old {};
-    sigaction(SIGINT, &action, &old);
+    std::optional<TInterruptScope> interrupt(std::in_place);
     int code = 1;
     try {
         code = Run(request);
@@ -477,7 +416,7 @@ int ReportCommand(int argc, char** argv) {
             code = 1;
         }
     }
-    sigaction(SIGINT, &old, nullptr);
+    interrupt.reset();
     vcl::SetUserInterface(previous);
     return code;
 }

@@ -2,9 +2,11 @@
 // R_Cards.dll from its own folder, knowing nothing of the library but its three exported
 // entry points, and lists the services the library offers.
 #include "ConsoleHost.h"
+#include "DemoCommand.h"
 #include "DemoDbCommand.h"
 #include "OpenCommand.h"
 #include "ReportCommand.h"
+#include "RunCommand.h"
 
 #include "R_CardsApi/R_CardsApi.h"
 #include "rtl/Cp1251.h"
@@ -30,9 +32,13 @@ void PrintUsage(std::FILE* out) {
                  "Commands:\n"
                  "  list      load %s from this program's folder and list the services it offers\n"
                  "            (identity, caption, description and icon)\n"
+                 "  demo      make the demo database beside this program when missing and save each\n"
+                 "            report for a sample of cards into ./Reports (console demo --help)\n"
                  "  demo-db   make a demo processing database (console demo-db --help)\n"
                  "  open      open a service window of the plug-in on a database (console open --help)\n"
                  "  report    make one report over a database and save it (console report --help)\n"
+                 "  run       drive the card report window: tick records and reports, run them and\n"
+                 "            preview, save or e-mail the workbooks (console run --help)\n"
                  "\n"
                  "Options:\n"
                  "  -h, --help  show this help (also: console <command> --help)\n",
@@ -90,8 +96,10 @@ int main(int argc, char** argv) {
         help = help || std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0;
     // Windows offer the print system's printers; making a database or listing needs none.
     if (!help && command != "list") LoadConsolePrinters();
+    if (command == "demo") return DemoCommand(argc - 1, argv + 1);
     if (command == "open") return OpenCommand(argc - 1, argv + 1);
     if (command == "report") return ReportCommand(argc - 1, argv + 1);
+    if (command == "run") return RunCommand(argc - 1, argv + 1);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
             PrintUsage(stdout);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dbform/DMParams.h"
+#include "dbform/SelectDialogs.h"
 #include "rtl/LibError.h"
 #include "rtl/Interface.h"
 
@@ -12,6 +13,7 @@
 
 namespace ora {
 class TOraSession;
+class TOraQuery;
 }
 
 class IParamDM : public virtual rtl::IInterface {
@@ -45,5 +47,22 @@ extern "C" {
 // was there). False, with `error` filled, when the session is missing or the parameter
 // table cannot be read.
 bool _GetIntParamDM(rtl::IPtr<IParamDM>* module, ora::TOraSession* session, const char* schema, TLibError* error);
+// The selection dialogs of the report parameters: the service points (whose items carry
+// four identity elements, the third, POS_DEPARTMENT, as the sub-identity), services and
+// bonus schemes of the server. *confirmed tells whether the operator confirmed; the
+// selection is filled only then. False, with `error` filled, when the dialog could not
+// be shown (no session, a server error).
+bool _GetTOList(ora::TOraSession* session, const char* schema, TSelection* selection, bool* confirmed,
+                TLibError* error);
+bool _GetSRVList(ora::TOraSession* session, const char* schema, TSelection* selection, bool* confirmed,
+                 TLibError* error);
+bool _GetShemList(ora::TOraSession* session, const char* schema, TSelection* selection, bool* confirmed,
+                  TLibError* error);
+// The condition dialog: ticks in the selection store the records of the query that match
+// the operator's condition; the period the operator typed is handed back in *begin and *end.
+bool _GetCardCondition(ora::TOraSession* session, const char* schema, ora::TOraQuery* query, const char* keyField,
+                       rtl::TDateTime* begin, rtl::TDateTime* end, TLibError* error);
 }
 using T_GetIntParamDM = decltype(&_GetIntParamDM);
+using T_GetTOList = decltype(&_GetTOList);
+using T_GetCardCondition = decltype(&_GetCardCondition);

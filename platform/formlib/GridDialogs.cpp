@@ -13,7 +13,7 @@
 
 namespace formlib {
 
-RTL_DEFINE_CLASS(TLibDialog, vcl::TForm)
+RTL_DEFINE_CLASS(TLibDialog, vcl::TRowDialog)
 RTL_DEFINE_CLASS(TSortDialog, TLibDialog)
 RTL_DEFINE_CLASS(TFindDialog, TLibDialog)
 RTL_DEFINE_CLASS(TFilterDialog, TLibDialog)
@@ -75,71 +75,6 @@ std::vector<db::TField*> OfferedFields(db::TDataSet* dataSet) {
             out.push_back(f);
     }
     return out;
-}
-
-void TLibDialog::Construct() {
-    vcl::TForm::Construct();
-    SetWidth(360);
-    SetPosition(vcl::TPosition::poScreenCenter);
-}
-
-vcl::TLabel* TLibDialog::AddLabel(const std::string& caption) {
-    auto* l = new vcl::TLabel(this);
-    l->SetParent(this);
-    l->SetCaption(caption);
-    l->SetBounds(8, top_, 120, 17);
-    return l;
-}
-
-vcl::TComboBox* TLibDialog::AddCombo(const std::string& name, const std::string& label,
-                                     const std::vector<std::string>& items) {
-    vcl::TLabel* l = AddLabel(label);
-    auto* c = new vcl::TComboBox(this);
-    c->SetName(name);
-    c->SetParent(this);
-    c->SetStyle(vcl::TComboBoxStyle::csDropDownList);
-    c->SetBounds(136, top_, 210, 21);
-    for (const std::string& s : items) c->Items()->Add(s);
-    l->SetFocusControl(c);
-    top_ += 28;
-    return c;
-}
-
-vcl::TCheckBox* TLibDialog::AddCheck(const std::string& name, const std::string& caption) {
-    auto* c = new vcl::TCheckBox(this);
-    c->SetName(name);
-    c->SetParent(this);
-    c->SetCaption(caption);
-    c->SetBounds(136, top_, 210, 17);
-    top_ += 24;
-    return c;
-}
-
-vcl::TEdit* TLibDialog::AddEdit(const std::string& name, const std::string& label) {
-    vcl::TLabel* l = AddLabel(label);
-    auto* e = new vcl::TEdit(this);
-    e->SetName(name);
-    e->SetParent(this);
-    e->SetBounds(136, top_, 210, 21);
-    l->SetFocusControl(e);
-    top_ += 28;
-    return e;
-}
-
-vcl::TButton* TLibDialog::AddButton(const std::string& name, const std::string& caption, int modalResult) {
-    auto* b = new vcl::TButton(this);
-    b->SetName(name);
-    b->SetParent(this);
-    b->SetCaption(caption);
-    b->SetModalResult(modalResult);
-    int count = 0;
-    for (int i = 0; i < ComponentCount(); ++i)
-        if (Components(i)->Is<vcl::TButton>()) ++count;
-    b->SetBounds(8 + 112 * (count - 1), top_ + 8, 104, 25);
-    SetHeight(top_ + 72);
-    if (modalResult == vcl::mrOk) b->SetDefault(true);
-    if (modalResult == vcl::mrCancel) b->SetCancel(true);
-    return b;
 }
 
 // ---- sort

@@ -4,18 +4,10 @@
 #pragma once
 
 #include "formlib/DBGridInterface.h"
-#include "vcl/Forms.h"
+#include "vcl/RowDialog.h"
 
 #include <string>
 #include <vector>
-
-namespace vcl {
-class TLabel;
-class TComboBox;
-class TCheckBox;
-class TEdit;
-class TButton;
-}  // namespace vcl
 
 namespace formlib {
 
@@ -24,20 +16,10 @@ std::vector<db::TField*> OfferedFields(db::TDataSet* dataSet);
 
 // The base of the three dialogs: a caption, rows of labelled controls, and the OK and
 // Cancel buttons ("btnOk", "btnCancel").
-class TLibDialog : public vcl::TForm {
+class TLibDialog : public vcl::TRowDialog {
     RTL_DECLARE_CLASS(TLibDialog)
 public:
-    explicit TLibDialog(vcl::TComponent* owner) : vcl::TForm(owner) {}
-    void Construct() override;
-
-protected:
-    // A label at the left of the next row.
-    vcl::TLabel* AddLabel(const std::string& caption);
-    vcl::TComboBox* AddCombo(const std::string& name, const std::string& label, const std::vector<std::string>& items);
-    vcl::TCheckBox* AddCheck(const std::string& name, const std::string& caption);
-    vcl::TEdit* AddEdit(const std::string& name, const std::string& label);
-    vcl::TButton* AddButton(const std::string& name, const std::string& caption, int modalResult);
-    int top_ = 8;
+    using vcl::TRowDialog::TRowDialog;
 };
 
 // Sort: "cbField1"/"chDesc1", then an optional second key "cbField2"/"chDesc2" whose

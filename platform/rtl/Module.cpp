@@ -12,7 +12,10 @@
 namespace rtl {
 namespace {
 
-thread_local std::string lastError;
+// The reason of the last failed load. Libraries are loaded on the user-interface thread
+// only; a plain variable also keeps the runtime free of thread-local storage, which a
+// runtime loaded with dlopen would need allocated dynamically.
+std::string lastError;
 
 struct Key {
     const void* module;

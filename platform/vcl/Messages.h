@@ -23,6 +23,7 @@ inline constexpr UINT WM_GETTEXT = 0x000D;
 inline constexpr UINT WM_KEYDOWN = 0x0100;
 inline constexpr UINT WM_CHAR = 0x0102;
 inline constexpr UINT WM_COMMAND = 0x0111;
+inline constexpr UINT WM_SYSCOMMAND = 0x0112;
 inline constexpr UINT WM_HSCROLL = 0x0114;
 inline constexpr UINT WM_VSCROLL = 0x0115;
 inline constexpr UINT WM_MOUSEWHEEL = 0x020A;
@@ -38,6 +39,9 @@ inline constexpr UINT CM_BASE = 0xB000;
 inline constexpr UINT CM_TEXTCHANGED = CM_BASE + 18;
 inline constexpr UINT CM_ENABLEDCHANGED = CM_BASE + 3;
 inline constexpr UINT CM_VISIBLECHANGED = CM_BASE + 11;
+
+// The maximise command of WM_SYSCOMMAND (the low four bits are the system's own).
+inline constexpr WPARAM SC_MAXIMIZE = 0xF030;
 
 // Scroll codes of WM_VSCROLL.
 inline constexpr WPARAM SB_LINEUP = 0;

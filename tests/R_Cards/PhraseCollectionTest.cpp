@@ -64,7 +64,7 @@ protected:
         std::set<std::string> out;
         auto st = session->Connection().Prepare(
             "SELECT P.RUSSIAN FROM \"OC_57XX$PHRASE\" P JOIN \"OC_57XX$DFM\" F ON F.ID_DFM = P.FK_DFM "
-            "JOIN \"OC_57XX$DPR\" D ON D.ID_DPR = F.FK_DPR WHERE D.NAME = 'R_Cards.dpr' AND F.NAME = 'TMainBaseForm'");
+            "JOIN \"OC_57XX$DPR\" D ON D.ID_DPR = F.FK_DPR WHERE D.NAME = 'R_Cards.dpr' AND F.NAME = 'TFrm_Cards'");
         while (st->Step()) out.insert(std::string(st->ColumnText(0)));
         return out;
     }
@@ -85,7 +85,7 @@ TEST_F(PhraseCollection, TheWindowsPhrasesLandInTheTranslationTablesOnceEach) {
     EXPECT_TRUE(first.count(exitCaption)) << "the close button's caption";
     for (const std::string& p : first) EXPECT_EQ(p, rtl::Trim(p)) << "phrases are trimmed";
     EXPECT_EQ(Count("SELECT count(*) FROM \"OC_57XX$DPR\" WHERE NAME = 'R_Cards.dpr'"), 1);
-    EXPECT_EQ(Count("SELECT count(*) FROM \"OC_57XX$DFM\" WHERE NAME = 'TMainBaseForm' AND IS_TRANSLIT = 1"), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM \"OC_57XX$DFM\" WHERE NAME = 'TFrm_Cards' AND IS_TRANSLIT = 1"), 1);
     const long long rows = Count("SELECT count(*) FROM \"OC_57XX$PHRASE\"");
     EXPECT_EQ(rows, static_cast<long long>(first.size()));
     EXPECT_FALSE(session->InTransaction()) << "what was stored is committed";

@@ -225,7 +225,7 @@ TEST_F(ConsoleLink, AStandardConsoleGetsTheWindowAndASecondWindowDoesNotAskAgain
     vcl::TCustomForm* first = Open();
     ASSERT_NE(first, nullptr) << (ui.Boxes().empty() ? "" : ui.LastBox().Text);
     EXPECT_EQ(main->Requests, 1);
-    EXPECT_EQ(first->ClassName(), std::string("TMainBaseForm"));
+    EXPECT_EQ(first->ClassName(), std::string("TFrm_Cards"));
     vcl::TCustomForm* second = Open();
     ASSERT_NE(second, nullptr) << (ui.Boxes().empty() ? "" : ui.LastBox().Text);
     EXPECT_EQ(main->Requests, 1) << "the second window reuses what the first handshake learned";

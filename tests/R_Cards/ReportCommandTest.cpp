@@ -6,6 +6,7 @@
 #include "server/DemoData.h"
 
 #include "ComUnits/TempFolder.h"
+#include "ConsoleProgram.h"
 #include "xl/XlTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,44 +24,15 @@
 
 namespace {
 
-struct TRun {
-    int Code = -1;
-    std::string Output;
-};
-
-TRun Console(const std::string& args) {
-    TRun r;
-    const std::string command = rtl::HostExeFolder() + "console report " + args + " 2>&1";
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), static_cast<int>(buf.size()), p)) r.Output += buf.data();
-    const int status = ::pclose(p);
-    r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+TRun Console(const std::string& args) { return ConsoleProgram("report " + args); }
 
 class ReportCommandTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        dir = new TTempFolder;
-        server::TDemoOptions o;
-        o.Cards = 40;
-        o.Servicings = 3000;
-        o.Seed = 5;
-        server::MakeDemoDatabase(*dir / "demo.db", o);
-    }
-    static void TearDownTestSuite() {
-        delete dir;
-        dir = nullptr;
-    }
-    std::string Db() const { return *dir / "demo.db"; }
+    std::string Db() const { return ConsoleDemoDb(); }
     std::string Period() const { return " --from 2025-03-01 --to 31.03.2025 "; }
 
-    static TTempFolder* dir;
     TTempFolder out;
 };
-TTempFolder* ReportCommandTest::dir = nullptr;
 
 TEST_F(ReportCommandTest, MakesEachReportAndPrintsTheSummary) {
     const struct {

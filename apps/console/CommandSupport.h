@@ -1,0 +1,50 @@
+// What the console's commands share: reading numbers, number lists and dates from the
+// command line, and Ctrl+C as the cancel button of the progress windows.
+#pragma once
+
+#include "rtl/DateTime.h"
+#include "vcl/UserInterface.h"
+
+#include <csignal>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A whole number of at most 18 digits.
+bool ParseWhole(const std::string& text, long long& out);
+// Whole numbers separated by commas.
+bool ParseNumberList(const std::string& text, std::vector<long long>& out);
+// YYYY-MM-DD or DD.MM.YYYY, optionally followed by HH:MM or HH:MM:SS. `hasTime` tells
+// whether a time was given.
+bool ParseDate(const std::string& text, rtl::TDateTime& out, bool& hasTime);
+
+// Set by Ctrl+C while a TInterruptScope lives.
+extern std::atomic<bool> gInterrupted;
+
+// For its lifetime Ctrl+C sets gInterrupted (the progress windows' cancel button); a
+// second Ctrl+C ends the program at once. The previous handler comes back at the end.
+class TInterruptScope {
+public:
+    TInterruptScope();
+    ~TInterruptScope();
+    TInterruptScope(const TInterruptScope&) = delete;
+    TInterruptScope& operator=(const TInterruptScope&) = delete;
+
+private:
+    struct sigaction old_ {};
+};
+
+// A progress window whose cancel button is also pressed by Ctrl+C.
+class TCancelableProgress : public vcl::TProgressView {
+public:
+    explicit TCancelableProgress(std::unique_ptr<vcl::TProgressView> view) : view_(std::move(view)) {}
+    void SetCaption(const std::string& caption) override { view_->SetCaption(caption); }
+    void SetText(const std::string& text) override { view_->SetText(text); }
+    void Restart(const std::string& text, int count) override { view_->Restart(text, count); }
+    bool Step(const std::string& text) override { return view_->Step(text) && !gInterrupted; }
+
+private:
+    std::unique_ptr<vcl::TProgressView> view_;
+};

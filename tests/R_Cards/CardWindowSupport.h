@@ -1,0 +1,65 @@
+// The card window as an operator meets it in a test: a demo database made once per
+// program, the console's main window answering the handshake on a session of it, and
+// the card report window opened through R_Cards.dll as the console opens it, driven
+// through its controls by the console's own driver.
+#pragma once
+
+#include "CardWindowDriver.h"
+#include "PluginWindow.h"
+
+#include "ComUnits/TempFolder.h"
+#include "server/DemoData.h"
+#include "vcl/Forms.h"
+#include "vcl/ScriptedUI.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace cardwindow {
+
+inline const std::string& DemoFile() {
+    static TTempFolder dir;
+    static const std::string path = [] {
+        const std::string p = dir / "demo.db";
+        server::TDemoOptions o;
+        o.Cards = 30;
+        o.Servicings = 1500;
+        o.Seed = 3;
+        server::MakeDemoDatabase(p, o);
+        return p;
+    }();
+    return path;
+}
+
+// The console with its session, and the window on it, shown; freed at the end.
+class CardWindowTest : public ::testing::Test {
+protected:
+    vcl::TScriptedUI ui;
+    std::unique_ptr<vcl::TComponent, rtl::TObjectFree> owner{new vcl::TComponent(nullptr)};
+    TConsoleMainForm* main = nullptr;
+    TConsoleHost host;
+    vcl::TCustomForm* form = nullptr;
+    std::unique_ptr<TCardWindowDriver> window;
+    TTempFolder out;
+
+    void SetUp() override {
+        main = StartConsole(owner.get(), DemoFile(), "", "4.0.1.0");
+        std::string service;
+        form = OpenPluginWindow(host, service, "");
+        form->Show();
+        window = std::make_unique<TCardWindowDriver>(form);
+    }
+    void TearDown() override {
+        if (main) EndConsole(main, host, form);
+    }
+    ora::TOraSession* Session() const { return main->Session; }
+    std::string Boxes() const {
+        std::string s;
+        for (const auto& b : ui.Boxes()) s += "[" + b.Caption + "] " + b.Text + "\n";
+        return s;
+    }
+};
+
+}  // namespace cardwindow

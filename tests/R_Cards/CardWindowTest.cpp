@@ -1,0 +1,392 @@
+// The card report window driven as an operator drives it: cards ticked in the grid,
+// reports ticked in the list, the period and the output chosen in their controls, and
+// the run button pressed; the workbooks it saves are checked and read back, the letters
+// it sends are taken by a mail server on the loopback address.
+#include "CardWindowSupport.h"
+
+#include "formlib/SmtpTestServer.h"
+
+#include "db/Fields.h"
+#include "ora/Engine.h"
+#include "ora/OraQuery.h"
+#include "res/Ucomlanguages.h"
+#include "res/Ucomresources.h"
+#include "rtl/Format.h"
+#include "vcl/CheckLst.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/StdCtrls.h"
+#include "xl/XlTestSupport.h"
+#include "ymacomp/EditPanel.h"
+#include "vcl/Forms.h"
+#include "ymacomp/ReportSettings.h"
+#include "ymacomp/ScrollDateTime.h"
+#include "vcl/ComCtrls.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+
+using cardwindow::CardWindowTest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Files(const std::string& folder) {
+    std::vector<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Every sixteen-digit card number the workbook shows.
+std::set<std::string> CardNumbersIn(const xltest::TReadBack& book) {
+    static const std::regex card("\\b78\\d{14}\\b");
+    std::set<std::string> out;
+    for (const auto& [ref, cell] : book.Cells)
+        for (std::sregex_iterator it(cell.Value.begin(), cell.Value.end(), card), end; it != end; ++it)
+            out.insert(it->str());
+    return out;
+}
+
+const rtl::TDateTime kBegin = rtl::EncodeDate(2025, 3, 1), kEnd = rtl::EncodeDate(2025, 3, 31);
+
+}  // namespace
+
+class CardWindowRun : public CardWindowTest {
+protected:
+    // The first cards (by number) with servicings in March, and their count of servicings.
+    std::vector<std::string> ServedCards(int count) {
+        auto st = Session()->Connection().Prepare(
+            "SELECT c.NAME FROM CARD c WHERE EXISTS (SELECT 1 FROM SERVICING t WHERE t.ID_CARD = c.ID_CARD AND "
+            "t.DATEOF >= ?1 AND t.DATEOF < ?2) ORDER BY c.NAME LIMIT " +
+            std::to_string(count));
+        st->Bind(1, kBegin.Value());
+        st->Bind(2, kEnd.Value() + 1);
+        std::vector<std::string> out;
+        while (st->Step()) out.push_back(std::to_string(st->ColumnInt(0)));
+        return out;
+    }
+    long long Servicings(const std::vector<std::string>& cards) {
+        std::string list;
+        for (const auto& c : cards) list += (list.empty() ? "" : ",") + c;
+        auto st = Session()->Connection().Prepare(
+            "SELECT count(*) FROM SERVICING t JOIN CARD c ON c.ID_CARD = t.ID_CARD WHERE t.IS_IBS = 0 AND c.NAME IN (" +
+            list + ") AND t.DATEOF >= ?1 AND t.DATEOF < ?2");
+        st->Bind(1, kBegin.Value());
+        st->Bind(2, kEnd.Value() + 1);
+        st->Step();
+        return st->ColumnInt(0);
+    }
+    // The cards (by number) with servicings in March, each with its client's address.
+    std::vector<std::pair<std::string, std::string>> ServedCardsAndAddresses() {
+        auto st = Session()->Connection().Prepare(
+            "SELECT c.NAME, cl.E_MAIL FROM CARD c LEFT JOIN CLIENT cl ON cl.ID = c.CLIENT_ID WHERE EXISTS (SELECT 1 "
+            "FROM "
+            "SERVICING t WHERE t.ID_CARD = c.ID_CARD AND t.IS_IBS = 0 AND t.DATEOF >= ?1 AND t.DATEOF < ?2) ORDER BY "
+            "c.NAME");
+        st->Bind(1, kBegin.Value());
+        st->Bind(2, kEnd.Value() + 1);
+        std::vector<std::pair<std::string, std::string>> out;
+        while (st->Step()) out.emplace_back(std::to_string(st->ColumnInt(0)), std::string(st->ColumnText(1)));
+        return out;
+    }
+    std::string Text(const res::TAplResString& r) { return TranslateAplText(r); }
+    // Runs the servicings report of March for the ticked cards, prepared for e-mail under
+    // out/send; what the window asked on the way is forgotten.
+    void PrepareServicingsByEMail() {
+        window->TickReport("0");
+        window->SetPeriod(kBegin, kEnd);
+        ui.QueueAnswer(vcl::IDYES);  // the send folder moves here (asked when it was another)
+        window->SetOutput("email", out / "send");
+        ui.Clear();
+        window->Run();
+    }
+};
+
+TEST_F(CardWindowRun, TheThreeServicingsReportsSaveTheTickedCardsOfThePeriod) {
+    const std::vector<std::string> cards = ServedCards(3);
+    ASSERT_EQ(cards.size(), 3u);
+    window->TickCards(cards);
+    EXPECT_EQ(window->TickedCount(), 3);
+    for (const char* entry : {"0", "Оборот по обслуживанию", "12"}) window->TickReport(entry);
+    window->SetOption("ChBoxTurnOverTotal", "0");  // entry 1 with its servicings, not totals only
+    window->SetOption("ChBoxSumAmount0", "1");
+    window->SetPeriod(kBegin, kEnd);
+    window->SetOutput("save", out.Path());
+    window->Run();
+    EXPECT_TRUE(ui.Boxes().empty()) << Boxes();
+
+    const auto files = Files(out.Path());
+    ASSERT_EQ(files.size(), 3u) << Boxes();
+    ASSERT_EQ(ui.Lists().size(), 1u);
+    const auto& summary = ui.Lists()[0];
+    EXPECT_EQ(summary.Caption, Text(rstrReportsResult));
+    EXPECT_NE(summary.Lines[0].find(Text(rstrSavedReps) + ":"), std::string::npos) << summary.Lines[0];
+    ASSERT_EQ(summary.Lines.size(), 4u);
+    const std::set<std::string> chosen(cards.begin(), cards.end());
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(fs::path(file).extension(), ".xls");
+        xltest::ExpectValidWorkbook(file);
+        const xltest::TReadBack book = xltest::ReadBack(file);
+        EXPECT_EQ(CardNumbersIn(book), chosen);
+        // The period in the report's heading.
+        bool period = false;
+        for (const auto& [ref, cell] : book.Cells)
+            period = period || cell.Value.find("01.03.2025") != std::string::npos;
+        EXPECT_TRUE(period);
+    }
+    // The servicings report: one row per servicing of the cards within the period.
+    const auto it = std::find_if(files.begin(), files.end(), [](const std::string& f) {
+        return f.find("Отчет_по_обслуживаниям") != std::string::npos;
+    });
+    ASSERT_NE(it, files.end());
+    const xltest::TReadBack book = xltest::ReadBack(*it);
+    int rows = 0;
+    for (const auto& [ref, cell] : book.Cells)
+        if (ref.rfind("TrnDetail_Flat!D", 0) == 0 && cell.Type == "d") ++rows;
+    EXPECT_EQ(rows, Servicings(cards));
+}
+
+TEST_F(CardWindowRun, ARunWithoutReportRecordOrSoundPeriodIsRefusedWithItsMessage) {
+    window->SetOutput("save", out.Path());
+    window->Run();
+    ASSERT_EQ(ui.Boxes().size(), 1u);
+    EXPECT_EQ(ui.LastBox().Text, Text(rstr_msg_RepsIsNotSel));
+    EXPECT_EQ(ui.LastBox().Caption, Text(rstrCheckParams));
+
+    ui.Clear();
+    window->TickReport("0");
+    // A click within a second of the last request starts nothing.
+    window->Run();
+    EXPECT_TRUE(ui.Boxes().empty()) << Boxes();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    window->Run();
+    ASSERT_EQ(ui.Boxes().size(), 1u);
+    EXPECT_EQ(ui.LastBox().Text, Text(rstr_msg_RecForRepsIsNotSel));
+
+    ui.Clear();
+    window->TickCards(ServedCards(1));
+    // The period editor keeps its period whole against typing; a period set by code may
+    // still end before it begins.
+    window->Control<yma::TScrollDateTime>("ScrollDateTime")->SetPeriod(kEnd, kBegin);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    window->Run();
+    ASSERT_EQ(ui.Boxes().size(), 1u);
+    EXPECT_NE(ui.LastBox().Text.find("31.03.2025"), std::string::npos) << ui.LastBox().Text;
+    EXPECT_TRUE(Files(out.Path()).empty());
+    EXPECT_TRUE(ui.Lists().empty());
+}
+
+TEST_F(CardWindowRun, TicksFiltersAndTheCounterFollowTheOperator) {
+    auto* cards = window->Control<ora::TOraQuery>("OraQuery1");
+    auto count = Session()->Connection().Prepare("SELECT count(*) FROM CARD");
+    count->Step();
+    const int all = static_cast<int>(count->ColumnInt(0));
+    ASSERT_GT(all, 3);
+    window->TickCards(ServedCards(3));
+    auto* counter = window->Control<vcl::TLabel>("labRecCount");
+    EXPECT_NE(counter->Caption().find("3"), std::string::npos) << counter->Caption();
+    auto* selection = window->Control<vcl::TRadioGroup>("SelectionBox");
+    selection->UserSelect(0);  // ticked
+    EXPECT_EQ(cards->RecordCount(), 3);
+    selection->UserSelect(1);  // not ticked
+    EXPECT_EQ(cards->RecordCount(), all - 3);
+    for (cards->First(); !cards->Eof(); cards->Next()) EXPECT_EQ(cards->FieldByName("RCHECK")->GetAsString(), "-");
+    selection->UserSelect(2);  // all
+    EXPECT_EQ(cards->RecordCount(), all);
+    // Untick all, then invert: everything is ticked.
+    window->Control<vcl::TToolButton>("tbCardsUncheckAll")->UserClick();
+    EXPECT_EQ(window->TickedCount(), 0);
+    window->Control<vcl::TToolButton>("tbCardsInvert")->UserClick();
+    EXPECT_EQ(window->TickedCount(), all);
+}
+
+TEST_F(CardWindowRun, TheTicksOfOneSessionAreNotSeenByAnother) {
+    const std::vector<std::string> cards = ServedCards(3);
+    window->TickCards({cards[0], cards[1]});
+    auto mine =
+        Session()->Connection().Prepare("SELECT GUID_SERVICE, NAME_QUERY FROM \"X$ORDER_LINES_REPORT\" LIMIT 1");
+    ASSERT_TRUE(mine->Step());
+    const std::string guid(mine->ColumnText(0)), query(mine->ColumnText(1));
+    // A second console on the same database ticks another card for the same list.
+    std::unique_ptr<vcl::TComponent, rtl::TObjectFree> other(new vcl::TComponent(nullptr));
+    ora::TOraSession* second = OpenConsoleSession(other.get(), cardwindow::DemoFile(), "");
+    auto theirs = second->Connection().Prepare("SELECT count(*) FROM \"X$ORDER_LINES_REPORT\"");
+    ASSERT_TRUE(theirs->Step());
+    EXPECT_EQ(theirs->ColumnInt(0), 0) << "the first console's ticks are its own";
+    auto tick = second->Connection().Prepare(
+        "INSERT INTO \"X$ORDER_LINES_REPORT\" SELECT ?1, ?2, ROWID_QUERY FROM CARD WHERE NAME = ?3");
+    tick->Bind(1, rtl::Variant(guid));
+    tick->Bind(2, rtl::Variant(query));
+    tick->Bind(3, rtl::Variant(std::stoll(cards[2])));
+    tick->Step();
+    auto* list = window->Control<ora::TOraQuery>("OraQuery1");
+    list->Refresh();
+    EXPECT_EQ(window->TickedCount(), 2);
+    ASSERT_TRUE(list->Locate("NAME", rtl::Variant(cards[2])));
+    EXPECT_EQ(list->FieldByName("RCHECK")->GetAsString(), "-");
+}
+
+// Per-record e-mail: one report per ticked card, in the folder of its client's address
+// and day; the prepared jobs go to the loopback mail server, one letter per addressee with
+// that addressee's reports; a card whose client has no address is refused.
+class CardWindowMail : public CardWindowRun {
+protected:
+    // The server's mail settings name the loopback server before the window reads them.
+    void SetUp() override {
+        ASSERT_GT(smtp.Port(), 0);
+        auto db = ora::OpenSQLiteConnection(cardwindow::DemoFile());
+        db->Execute("UPDATE PARAMS SET VALUE = '" + std::to_string(smtp.Port()) + "' WHERE NAME = 'E-MAIL&Port'");
+        db.reset();
+        CardWindowRun::SetUp();
+    }
+    TTempFolder mailFolder;
+    mailtest::TMailServer smtp{mailFolder / "mail"};
+};
+
+TEST_F(CardWindowMail, PreparedReportsAreSentToEachClientsAddress) {
+    // Served cards of clients with and without an address.
+    std::map<std::string, std::string> addressOf;
+    std::vector<std::string> cards;
+    std::string refused;
+    for (const auto& [card, mail] : ServedCardsAndAddresses()) {
+        if (mail.empty() ? !refused.empty() : addressOf.size() >= 3) continue;
+        if (mail.empty())
+            refused = card;
+        else
+            addressOf[card] = mail;
+        cards.push_back(card);
+    }
+    ASSERT_FALSE(refused.empty());
+    ASSERT_GE(addressOf.size(), 2u);
+    window->TickCards(cards);
+    PrepareServicingsByEMail();
+    ASSERT_EQ(ui.Lists().size(), 1u);
+    std::string summary;
+    for (const auto& l : ui.Lists()[0].Lines) summary += l + "\n";
+    EXPECT_NE(summary.find(Text(rstrRefusedRepsCreation)), std::string::npos) << summary;
+    EXPECT_NE(summary.find("\t" + refused), std::string::npos) << summary;
+    std::set<std::string> addressees;
+    for (const auto& [card, mail] : addressOf) {
+        addressees.insert(mail);
+        EXPECT_TRUE(fs::exists(out / ("send/" + mail))) << mail;
+    }
+
+    ui.Clear();
+    ui.QueueAnswer(vcl::IDYES);  // send the prepared reports
+    ASSERT_TRUE(window->Send());
+    EXPECT_EQ(ui.PendingAnswers(), 0u) << Boxes();
+    const auto letters = smtp.Letters();
+    ASSERT_EQ(letters.size(), addressees.size()) << Boxes();
+    std::set<std::string> to;
+    for (const auto& letter : letters) {
+        to.insert(letter.headers.at("To"));
+        EXPECT_TRUE(fs::exists(letter.files / "Reports.zip")) << letter.headers.at("To");
+        int reports = 0;
+        for (const auto& e : fs::directory_iterator(letter.files / "Reports.zip.d"))
+            reports += e.path().extension() == ".xls";
+        int cardsOfAddressee = 0;
+        for (const auto& [card, mail] : addressOf) cardsOfAddressee += mail == letter.headers.at("To");
+        EXPECT_EQ(reports, cardsOfAddressee) << letter.headers.at("To");
+    }
+    EXPECT_EQ(to, addressees);
+    // Sending cleared the jobs: the window closes without a question.
+    ui.Clear();
+    EXPECT_TRUE(window->Close());
+    EXPECT_TRUE(ui.Boxes().empty()) << Boxes();
+    form = nullptr;
+}
+
+// With jobs still waiting, closing asks: Cancel keeps the window, No closes and keeps the
+// prepared files for a later sending.
+TEST_F(CardWindowRun, ClosingWithWaitingJobsAsksWhatToDoWithThem) {
+    const auto served = ServedCardsAndAddresses();
+    const auto withAddress =
+        std::find_if(served.begin(), served.end(), [](const auto& c) { return !c.second.empty(); });
+    ASSERT_NE(withAddress, served.end());
+    window->TickCards({withAddress->first});
+    PrepareServicingsByEMail();
+    const auto prepared = Files(out / "send");
+    ASSERT_EQ(prepared.size(), 1u) << Boxes();
+
+    ui.Clear();
+    ui.QueueAnswer(vcl::IDCANCEL);
+    EXPECT_FALSE(window->Close());
+    ASSERT_EQ(ui.Boxes().size(), 1u);
+    EXPECT_EQ(ui.LastBox().Caption, Text(rstrJobsStackOfSending));
+    ui.Clear();
+    ui.QueueAnswer(vcl::IDNO);
+    EXPECT_TRUE(window->Close()) << Boxes();
+    form = nullptr;
+    EXPECT_EQ(Files(out / "send"), prepared);
+}
+
+// Preview: each report is built and handed to the viewer; with automatic printing each
+// also goes to the print command.
+TEST_F(CardWindowRun, PreviewShowsEachReportAndPrintsItWhenAsked) {
+    xltest::TRecordedShell shell;
+    window->TickCards(ServedCards(2));
+    window->SetPeriod(kBegin, kEnd);
+    window->TickReport("0");
+    window->TickReport("12");
+    window->SetOutput("preview", "");
+    auto* settings = window->Control<yma::TReportSettings>("ReportSettings1");
+    settings->AutoPrintBox()->UserClick();
+    ASSERT_TRUE(settings->AutoPrint());
+    window->Run();
+    EXPECT_TRUE(ui.Boxes().empty()) << Boxes();
+    std::vector<std::string> programs;
+    for (const auto& command : shell.Commands) {
+        programs.push_back(command.at(0));
+        EXPECT_TRUE(fs::exists(command.back())) << command.back();
+    }
+    EXPECT_EQ(programs, (std::vector<std::string>{"xdg-open", "lp", "xdg-open", "lp"}));
+}
+
+// The parameter pages show one parameter set: a box ticked on one page is ticked on
+// every page that shows it, and an ownership kind chosen on one page is chosen on all.
+TEST_F(CardWindowRun, AParameterChangedOnOnePageShowsOnEveryPage) {
+    window->SetOption("ChBoxSumAmount0", "1");
+    for (const char* box :
+         {"ChBoxSumAmount1", "ChBoxSumAmount2", "ChBoxSumAmount3", "ChBoxSumAmount4", "ChBoxSumAmount5"})
+        EXPECT_TRUE(window->Control<vcl::TCheckBox>(box)->Checked()) << box;
+    window->SetOption("RG_POS2", "2");
+    for (const char* group : {"RG_POS0", "RG_POS1", "RG_POS3"})
+        EXPECT_EQ(window->Control<vcl::TRadioGroup>(group)->ItemIndex(), 2) << group;
+    EXPECT_THROW(window->SetOption("numedtDscntRangeB12", "abc"), std::runtime_error);
+}
+
+// The selection dialogs of the parameter library: service points chosen for "Оборот по
+// ТО" show their names on the panel; choosing all of them leaves the panel empty.
+TEST_F(CardWindowRun, ServicePointsChosenInTheDialogShowOnTheirPanel) {
+    window->TickReport("3");
+    auto* panel = window->Control<yma::TEditPanel>("EditPan_Pos");
+    std::string first;
+    ui.QueueModal([&first](vcl::TCustomForm& dialog) {
+        auto* items = dynamic_cast<vcl::TCheckListBox*>(dialog.FindComponent("lbItems"));
+        ASSERT_NE(items, nullptr);
+        ASSERT_GT(items->Items()->Count(), 1);
+        first = items->Items()->Strings(0);
+        items->UserToggle(0);
+        dynamic_cast<vcl::TControl*>(dialog.FindComponent("btnOk"))->UserClick();
+    });
+    panel->ChooseButton()->UserClick();
+    ASSERT_EQ(ui.ModalForms().size(), 1u);
+    const std::string shown = panel->GetEditBox()->Text();
+    EXPECT_FALSE(shown.empty());
+    EXPECT_NE(first.find(shown), std::string::npos) << first << " / " << shown;
+
+    ui.QueueModal([](vcl::TCustomForm& dialog) {
+        dynamic_cast<vcl::TControl*>(dialog.FindComponent("chAll"))->UserClick();
+        dynamic_cast<vcl::TControl*>(dialog.FindComponent("btnOk"))->UserClick();
+    });
+    panel->ChooseButton()->UserClick();
+    EXPECT_EQ(panel->GetEditBox()->Text(), "");
+}

@@ -1,0 +1,46 @@
+// The console program beside the test program, run as a scheduled job runs it: its exit
+// code and everything it wrote to both streams; and the small demo database its tests
+// run it on, made once per program.
+#pragma once
+
+#include "ComUnits/TempFolder.h"
+#include "rtl/Files.h"
+#include "server/DemoData.h"
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+struct TRun {
+    int Code = -1;
+    std::string Output;
+};
+
+// Runs "console " + args through the shell (args are quoted by the caller).
+inline TRun ConsoleProgram(const std::string& args) {
+    TRun r;
+    const std::string command = rtl::HostExeFolder() + "console " + args + " 2>&1";
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    while (std::fgets(buf.data(), static_cast<int>(buf.size()), p)) r.Output += buf.data();
+    const int status = ::pclose(p);
+    r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+inline const std::string& ConsoleDemoDb() {
+    static TTempFolder dir;
+    static const std::string path = [] {
+        const std::string p = dir / "demo.db";
+        server::TDemoOptions o;
+        o.Cards = 40;
+        o.Servicings = 3000;
+        o.Seed = 5;
+        server::MakeDemoDatabase(p, o);
+        return p;
+    }();
+    return path;
+}

@@ -1,0 +1,125 @@
+// console run as a nightly job runs it: the card window opened through the plug-in and
+// driven through its controls from the command line; the reports it saves read back;
+// bad input refused with the offending value named, a non-zero exit and no file left.
+#include "ConsoleProgram.h"
+
+#include "ora/Engine.h"
+#include "server/DemoData.h"
+
+#include "ComUnits/TempFolder.h"
+#include "xl/XlTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RunCommandTest : public ::testing::Test {
+protected:
+    static std::string Db() { return ConsoleDemoDb(); }
+    TRun Run(const std::string& args) { return ConsoleProgram("run --db '" + Db() + "' " + args); }
+    std::vector<std::string> Files() const {
+        std::vector<std::string> files;
+        if (fs::exists(out.Path()))
+            for (const auto& e : fs::recursive_directory_iterator(out.Path()))
+                if (e.is_regular_file()) files.push_back(e.path().string());
+        return files;
+    }
+    std::string Save() const { return " --save '" + out.Path() + "'"; }
+
+    TTempFolder out;
+};
+
+const char* const kPeriod = " --from 2025-03-01 --to 2025-03-31";
+
+TEST_F(RunCommandTest, SavesTheChosenReportsOfTheChosenRecords) {
+    struct {
+        const char* Records;
+        int Files;
+    } runs[] = {{"--cards 7826010000000001,7826010000000002,7826010000000003", 3},
+                {"--all", 3},
+                {"--condition 'CURRENT_BONUS >= 0 AND ID_CARD_STATE = 1'", 3},
+                {"--client 1", 3}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.Records);
+        for (const auto& f : Files()) fs::remove(f);
+        const TRun r = Run(std::string(run.Records) + " --report 0 --report 'Оборот по обслуживанию' --report 12" +
+                           " --set ChBoxTurnOverTotal=0" + kPeriod + Save());
+        EXPECT_EQ(r.Code, 0) << r.Output;
+        EXPECT_NE(r.Output.find("Сохранены:"), std::string::npos) << r.Output;
+        const auto files = Files();
+        ASSERT_EQ(static_cast<int>(files.size()), run.Files) << r.Output;
+        // The workbooks themselves are read back by the window tests; the first run's are
+        // checked here too.
+        if (&run == &runs[0])
+            for (const auto& f : files) xltest::ExpectValidWorkbook(f);
+    }
+}
+
+TEST_F(RunCommandTest, AReportNotMadeYetFailsTheRunButTheOthersAreSaved) {
+    // Entry 1 with totals only and entry 4 come with later report classes.
+    const TRun r = Run("--all --report 0 --report 1 --report 4" + std::string(kPeriod) + Save() + " --yes");
+    EXPECT_EQ(r.Code, 1) << r.Output;
+    EXPECT_NE(r.Output.find("[1] Оборот по обслуживанию"), std::string::npos) << r.Output;
+    EXPECT_NE(r.Output.find("[4] Текущие бонусы"), std::string::npos) << r.Output;
+    EXPECT_EQ(Files().size(), 1u) << r.Output;
+}
+
+TEST_F(RunCommandTest, BadInputIsNamedAndLeavesNoFile) {
+    TTempFolder scratch;
+    { std::ofstream(scratch / "file.txt") << "x"; }
+    const struct {
+        std::string Args;
+        std::string Named;
+    } cases[] = {
+        {"--page shop --all --report 0" + std::string(kPeriod) + Save(), "\"shop\""},
+        {"--all --report 99" + std::string(kPeriod) + Save(), "\"99\""},
+        {"--all --report 'Нет такого отчета'" + std::string(kPeriod) + Save(), "\"Нет такого отчета\""},
+        {"--cards 1234567890123456 --report 0" + std::string(kPeriod) + Save(), "1234567890123456"},
+        {"--client 'Нет такого клиента' --report 0" + std::string(kPeriod) + Save(), "\"Нет такого клиента\""},
+        {"--group 'Нет такой группы' --report 0" + std::string(kPeriod) + Save(), "\"Нет такой группы\""},
+        {"--all --report 0 --from 2025-03-31 --to 2025-03-01" + Save(), "(2025-03-01) before it begins (2025-03-31)"},
+        {"--all --report 0 --from 2025-02-30 --to 2025-03-01" + Save(), "\"2025-02-30\""},
+        {"--all --report 0 --set NoSuchBox=1" + std::string(kPeriod) + Save(), "\"NoSuchBox\""},
+        {"--all --report 0" + std::string(kPeriod) + " --save '" + scratch / "file.txt/reports" + "'",
+         scratch / "file.txt/reports"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args);
+        const TRun r = Run(c.Args);
+        EXPECT_NE(r.Code, 0) << r.Output;
+        EXPECT_NE(r.Output.find(c.Named), std::string::npos) << r.Output;
+        EXPECT_TRUE(Files().empty()) << r.Output;
+    }
+    const TRun missing = ConsoleProgram("run --db '" + scratch / "none.db" + "' --all --report 0" + kPeriod + Save());
+    EXPECT_NE(missing.Code, 0);
+    EXPECT_NE(missing.Output.find(scratch / "none.db"), std::string::npos) << missing.Output;
+    EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(RunCommandTest, ALockedDatabaseIsNamed) {
+    auto holder = ora::OpenSQLiteConnection(Db());
+    holder->Execute("BEGIN EXCLUSIVE");
+    const TRun r = Run("--all --report 0" + std::string(kPeriod) + Save());
+    holder->Execute("ROLLBACK");
+    EXPECT_NE(r.Code, 0);
+    EXPECT_NE(r.Output.find("is locked by another program"), std::string::npos) << r.Output;
+    EXPECT_NE(r.Output.find(Db()), std::string::npos) << r.Output;
+    EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(RunCommandTest, HelpNamesTheOptions) {
+    const TRun r = ConsoleProgram("run --help");
+    EXPECT_EQ(r.Code, 0);
+    for (const char* option : {"--page", "--cards", "--condition", "--client", "--group", "--report", "--set", "--save",
+                               "--email", "--preview", "--yes", "--no"})
+        EXPECT_NE(r.Output.find(option), std::string::npos) << option;
+}
+
+}  // namespace
