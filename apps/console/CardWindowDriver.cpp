@@ -188,7 +188,12 @@ void TCardWindowDriver::TickReport(const std::string& entry) {
     ShowReportsPage();
     auto* list = Control<vcl::TCheckListBox>("RepItemBox");
     const int index = ItemOf(*list->Items(), entry);
-    if (index < 0) Fail("report \"" + entry + "\" is not in the report list (console list-reports shows it)");
+    if (index < 0) {
+        std::string known;
+        for (int i = 0; i < list->Items()->Count(); ++i)
+            known += (i ? "; " : "") + std::to_string(i) + " " + list->Items()->Strings(i);
+        Fail("report \"" + entry + "\" is not in the report list (" + known + ")");
+    }
     list->UserSelect(index);
     if (!list->Checked(index)) list->UserToggle(index);
 }
@@ -282,6 +287,19 @@ void TCardWindowDriver::SetOutput(const std::string& mode, const std::string& fo
     } else {
         Fail("unknown output \"" + mode + "\" (preview, save or email)");
     }
+}
+
+void TCardWindowDriver::SetFixedAddress(const std::string& address) {
+    auto* settings = Control<yma::TReportSettings>("ReportSettings1");
+    if (settings->RepMode() != yma::TRepMode::rmdByEmail) Fail("a fixed address needs the e-mail output");
+    if (!settings->UseCurrentAddress()) settings->FixedAddressBox()->UserClick();
+    vcl::TComboBox* box = settings->EmailBox();
+    box->SetFocus();
+    box->SetText("");
+    box->UserType(address);
+    box->UserKey(vcl::VK_RETURN);
+    // The box refuses an address it cannot send to and keeps the one it had.
+    if (settings->CurrentEmail() != rtl::Trim(address)) Fail("the address \"" + address + "\" was refused");
 }
 
 void TCardWindowDriver::Run() { Control<vcl::TBitBtn>("RepBtn")->UserClick(); }

@@ -56,6 +56,9 @@ public:
     void SetOption(const std::string& control, const std::string& value);
     // The output: "preview", "save" (into the folder) or "email" (prepared under the folder).
     void SetOutput(const std::string& mode, const std::string& folder);
+    // Ticks "fixed address" on the e-mail page and types the address, ended with Enter:
+    // the reports of all ticked records then go to this one addressee.
+    void SetFixedAddress(const std::string& address);
     // Presses the run button.
     void Run();
     // Presses "Отправить" (sends the prepared e-mail jobs); false when it is not offered.

@@ -30,7 +30,7 @@ void Usage(std::FILE* out) {
                  "Usage: console run [--db FILE] [--page cards|clients|groups]\n"
                  "                   [--all | --cards N[,N…] | --condition TEXT] [--client ID|NAME] [--group NAME|ID]\n"
                  "                   --report N|CAPTION [--report …] [--from DATE --to DATE]\n"
-                 "                   [--set CONTROL=VALUE …] [--preview | --save FOLDER | --email FOLDER]\n"
+                 "                   [--set CONTROL=VALUE …] [--preview | --save FOLDER | --email FOLDER [--address ADDR]]\n"
                  "                   [--yes | --no]\n"
                  "\n"
                  "Opens the card report window of R_Cards.dll on the database and does what an operator\n"
@@ -67,6 +67,8 @@ void Usage(std::FILE* out) {
                  "  --save FOLDER        save each workbook into the folder, named after the report\n"
                  "  --email FOLDER       prepare each workbook in a folder per addressee and day under the\n"
                  "                       folder and send the prepared jobs through the server's mail settings\n"
+                 "  --address ADDR       with --email: one fixed addressee for all records (the e-mail\n"
+                 "                       page's \"fixed address\"); each record's client address otherwise\n"
                  "\n"
                  "Questions the window asks are answered with --yes or --no; without them the default\n"
                  "button of each question is taken.\n"
@@ -115,7 +117,8 @@ std::string Parse(int argc, char** argv, TRunRequest& r, bool& help) {
         }
         const bool takesValue = a == "--db" || a == "--schema" || a == "--page" || a == "--cards" ||
                                 a == "--condition" || a == "--client" || a == "--group" || a == "--report" ||
-                                a == "--from" || a == "--to" || a == "--set" || a == "--save" || a == "--email";
+                                a == "--from" || a == "--to" || a == "--set" || a == "--save" || a == "--email" ||
+                                a == "--address";
         if (!takesValue) return "unknown option \"" + a + "\"";
         if (i + 1 >= argc) return a + " needs a value";
         const std::string v = argv[++i];
@@ -150,6 +153,9 @@ std::string Parse(int argc, char** argv, TRunRequest& r, bool& help) {
                 return a + " \"" + v + "\" is not a date (YYYY-MM-DD or DD.MM.YYYY)";
             (a == "--from" ? r.From : r.To) = when;
             (a == "--from" ? r.HaveFrom : r.HaveTo) = true;
+        } else if (a == "--address") {
+            if (rtl::Trim(v).empty()) return "--address is empty";
+            r.Address = rtl::Trim(v);
         } else if (a == "--set") {
             std::pair<std::string, std::string> option;
             if (!SplitOption(v, option)) return "--set \"" + v + "\" is not CONTROL=VALUE";
@@ -163,6 +169,7 @@ std::string Parse(int argc, char** argv, TRunRequest& r, bool& help) {
     }
     if (outputs > 1) return "give only one of --preview, --save and --email";
     if (records > 1) return "give only one of --all, --cards and --condition";
+    if (!r.Address.empty() && r.Output != "email") return "--address goes with --email";
     if (!r.Client.empty() && !r.Group.empty()) return "give only one of --client and --group";
     if (!r.Client.empty() && !r.Page.empty() && r.Page != "clients")
         return "--client works on the clients page, not \"" + r.Page + "\"";
@@ -258,6 +265,7 @@ int RunCardWindow(const TRunRequest& r, TRunUI& ui) {
             for (const std::string& report : r.Reports) window.TickReport(report);
             for (const auto& [name, value] : r.Options) window.SetOption(name, value);
             window.SetOutput(r.Output, r.Folder);
+            if (!r.Address.empty()) window.SetFixedAddress(r.Address);
         } catch (const std::runtime_error& e) {
             std::fprintf(stderr, "console run: %s\n", e.what());
             code = 2;

@@ -22,6 +22,7 @@ struct TRunRequest {
     bool HaveFrom = false, HaveTo = false;
     std::vector<std::pair<std::string, std::string>> Options;  // control name, value
     std::string Output = "preview", Folder;                    // preview, save or email
+    std::string Address;                                       // the fixed addressee of --email
     int Answer = 0;                                            // vcl::IDYES, vcl::IDNO or 0
 };
 

@@ -304,6 +304,39 @@ TEST_F(CardWindowMail, PreparedReportsAreSentToEachClientsAddress) {
     form = nullptr;
 }
 
+// A fixed address typed into the settings: the ticked cards go into one report, prepared in
+// that address's folder and sent to it alone, whatever the cards' clients' addresses are.
+TEST_F(CardWindowMail, AFixedAddressGetsOneReportOfAllTickedCards) {
+    const std::vector<std::string> cards = ServedCards(2);
+    ASSERT_EQ(cards.size(), 2u);
+    window->TickCards(cards);
+    window->TickReport("0");
+    window->SetPeriod(kBegin, kEnd);
+    ui.QueueAnswer(vcl::IDYES);  // the send folder moves here (asked when it was another)
+    window->SetOutput("email", out / "send");
+    window->SetFixedAddress("accounts@example.org");
+    EXPECT_TRUE(window->Control<yma::TReportSettings>("ReportSettings1")->UseCurrentAddress());
+    // An address the box cannot send to is refused, naming it, and the typed one stays.
+    ui.QueueAnswer(vcl::IDOK);
+    EXPECT_THROW(window->SetFixedAddress("a b@example.org"), std::runtime_error);
+    EXPECT_EQ(window->Control<yma::TReportSettings>("ReportSettings1")->CurrentEmail(), "accounts@example.org");
+    ui.Clear();
+    window->Run();
+    EXPECT_TRUE(fs::exists(out / "send/accounts@example.org")) << Boxes();
+
+    ui.Clear();
+    ui.QueueAnswer(vcl::IDYES);  // send the prepared reports
+    ASSERT_TRUE(window->Send()) << Boxes();
+    const auto letters = smtp.Letters();
+    ASSERT_EQ(letters.size(), 1u) << Boxes();
+    EXPECT_EQ(letters[0].headers.at("To"), "accounts@example.org");
+    int reports = 0;
+    for (const auto& e : fs::directory_iterator(letters[0].files / "Reports.zip.d")) reports += e.path().extension() == ".xls";
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(window->Close()) << Boxes();
+    form = nullptr;
+}
+
 // With jobs still waiting, closing asks: Cancel keeps the window, No closes and keeps the
 // prepared files for a later sending.
 TEST_F(CardWindowRun, ClosingWithWaitingJobsAsksWhatToDoWithThem) {

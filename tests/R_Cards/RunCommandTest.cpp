@@ -87,6 +87,7 @@ TEST_F(RunCommandTest, BadInputIsNamedAndLeavesNoFile) {
         {"--all --report 0 --from 2025-03-31 --to 2025-03-01" + Save(), "(2025-03-01) before it begins (2025-03-31)"},
         {"--all --report 0 --from 2025-02-30 --to 2025-03-01" + Save(), "\"2025-02-30\""},
         {"--all --report 0 --set NoSuchBox=1" + std::string(kPeriod) + Save(), "\"NoSuchBox\""},
+        {"--all --report 0 --address a@example.org" + std::string(kPeriod) + Save(), "--address goes with --email"},
         {"--all --report 0" + std::string(kPeriod) + " --save '" + scratch / "file.txt/reports" + "'",
          scratch / "file.txt/reports"},
     };
@@ -118,7 +119,7 @@ TEST_F(RunCommandTest, HelpNamesTheOptions) {
     const TRun r = ConsoleProgram("run --help");
     EXPECT_EQ(r.Code, 0);
     for (const char* option : {"--page", "--cards", "--condition", "--client", "--group", "--report", "--set", "--save",
-                               "--email", "--preview", "--yes", "--no"})
+                               "--email", "--address", "--preview", "--yes", "--no"})
         EXPECT_NE(r.Output.find(option), std::string::npos) << option;
 }
 
