@@ -14,7 +14,7 @@
 
 namespace ora {
 
-class TCursorResult;
+struct TCursorResult;
 
 enum class TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
 

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -37,6 +38,11 @@ struct TSqliteCtx {
                " ms): " + text;
     else if (primary == SQLITE_NOTADB)
         text = "the file \"" + ctx.path + "\" is not a database";
+    else if (primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN) {
+        // The engine's text ("disk I/O error") names neither the file nor what the system said.
+        const int cause = sqlite3_system_errno(ctx.db);
+        text = "the database \"" + ctx.path + "\": " + text + (cause ? " (" + std::string(std::strerror(cause)) + ")" : "");
+    }
     throw EOraError(where, text, rc);
 }
 
@@ -139,10 +145,21 @@ public:
 
     std::unique_ptr<IEngineStatement> Prepare(std::string_view sql) override {
         sqlite3_stmt* st = nullptr;
-        const int rc = sqlite3_prepare_v2(ctx_.db, sql.data(), static_cast<int>(sql.size()), &st, nullptr);
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v2(ctx_.db, sql.data(), static_cast<int>(sql.size()), &st, &tail);
         if (rc != SQLITE_OK) Fail(ctx_, rc, std::string(sql));
         if (!st) throw EOraError(std::string(sql), "the text holds no statement");
-        return std::make_unique<TSqliteStatement>(st, ctx_);
+        auto statement = std::make_unique<TSqliteStatement>(st, ctx_);
+        // A statement is prepared alone: a second one after it would be dropped without a word.
+        const std::string_view rest = sql.substr(static_cast<std::size_t>(tail - sql.data()));
+        if (!rest.empty()) {
+            sqlite3_stmt* next = nullptr;
+            if (sqlite3_prepare_v2(ctx_.db, rest.data(), static_cast<int>(rest.size()), &next, nullptr) != SQLITE_OK || next) {
+                sqlite3_finalize(next);
+                throw EOraError(std::string(sql), "the text holds more than one statement");
+            }
+        }
+        return statement;
     }
     void Execute(std::string_view sql) override {
         char* err = nullptr;

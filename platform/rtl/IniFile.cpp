@@ -5,7 +5,9 @@
 #include "rtl/FloatToText.h"
 #include "rtl/Strings.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,9 +94,12 @@ void WriteLines(const std::string& fileName, const Lines& f) {
         text += f.eol;
     }
     const std::string temp = fileName + ".tmp" + std::to_string(::getpid());
+    // The message says what failed and what the system gave as the cause ("File too
+    // large", "No space left on device", "Read-only file system").
     auto fail = [&](const char* what) {
+        const int cause = errno;
         std::remove(temp.c_str());
-        throw EIniFileException(std::string("Unable to write to ") + fileName + " (" + what + ")");
+        throw EIniFileException(std::string("Unable to write to ") + fileName + " (" + what + ": " + std::strerror(cause) + ")");
     };
     mode_t mode = 0644;
     struct stat st {};
@@ -105,12 +110,21 @@ void WriteLines(const std::string& fileName, const Lines& f) {
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            const int cause = errno;
             ::close(fd);
+            errno = cause;
             fail("write failed");
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) fail("cannot flush the file");
+    if (::fsync(fd) != 0) {
+        const int cause = errno;
+        ::close(fd);
+        errno = cause;
+        fail("cannot flush the file");
+    }
+    if (::close(fd) != 0) fail("cannot flush the file");
     if (std::rename(temp.c_str(), fileName.c_str()) != 0) fail("cannot replace the file");
 }
 

@@ -6,6 +6,8 @@
 #include <minizip/zip.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 
 namespace xl {
@@ -88,8 +90,9 @@ std::string TZipReader::Read(const std::string& name) {
 }
 
 TZipWriter::TZipWriter(const std::string& path, int level) : path_(path), level_(level) {
+    errno = 0;
     zip_ = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    if (!zip_) throw rtl::EInOutError("Cannot create \"" + path + "\"");
+    if (!zip_) throw rtl::EInOutError("Cannot create \"" + path + "\"" + (errno ? std::string(": ") + std::strerror(errno) : ""));
 }
 
 TZipWriter::~TZipWriter() {
@@ -99,7 +102,11 @@ TZipWriter::~TZipWriter() {
     }
 }
 
-void TZipWriter::Fail(const std::string& why) const { throw rtl::EInOutError("Cannot write \"" + path_ + "\": " + why); }
+// The library keeps only its own status; the cause of a failed write is the errno its
+// file calls left, cleared before each call.
+void TZipWriter::Fail(const std::string& why) const {
+    throw rtl::EInOutError("Cannot write \"" + path_ + "\": " + why + (errno ? std::string(" (") + std::strerror(errno) + ")" : ""));
+}
 
 void TZipWriter::BeginPart(const std::string& name) {
     zip_fileinfo info{};
@@ -112,6 +119,7 @@ void TZipWriter::BeginPart(const std::string& name) {
     info.tmz_date.tm_mday = static_cast<uInt>(tm.tm_mday);
     info.tmz_date.tm_mon = static_cast<uInt>(tm.tm_mon);
     info.tmz_date.tm_year = static_cast<uInt>(tm.tm_year + 1900);
+    errno = 0;
     if (zipOpenNewFileInZip64(zip_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, level_, 1) != ZIP_OK)
         Fail("part " + name);
     open_ = true;
@@ -120,6 +128,7 @@ void TZipWriter::BeginPart(const std::string& name) {
 void TZipWriter::Write(const char* data, std::size_t size) {
     while (size > 0) {
         auto chunk = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
+        errno = 0;
         if (zipWriteInFileInZip(zip_, data, chunk) != ZIP_OK) Fail("a failed write");
         data += chunk;
         size -= chunk;
@@ -128,10 +137,12 @@ void TZipWriter::Write(const char* data, std::size_t size) {
 
 void TZipWriter::EndPart() {
     open_ = false;
+    errno = 0;
     if (zipCloseFileInZip(zip_) != ZIP_OK) Fail("a failed write");
 }
 
 void TZipWriter::Close() {
+    errno = 0;
     int rc = zipClose(zip_, nullptr);
     zip_ = nullptr;
     if (rc != ZIP_OK) Fail("a failed write");
