@@ -18,7 +18,10 @@ namespace fuzz {
 
 // Prints what went wrong and aborts.
 [[noreturn]] inline void Fail(const std::string& what) {
-    std::fprintf(stderr, "\n*** fuzz property broken: %s\n", what.c_str());
+    // Written whole: the texts may hold NUL bytes.
+    std::fputs("\n*** fuzz property broken: ", stderr);
+    std::fwrite(what.data(), 1, what.size(), stderr);
+    std::fputs("\n", stderr);
     std::fflush(stderr);
     std::abort();
 }

@@ -44,6 +44,11 @@ if symbolizer=$(command -v llvm-symbolizer || command -v llvm-symbolizer-14); th
   export ASAN_SYMBOLIZER_PATH=$symbolizer
 fi
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The targets write their scratch files often and the settings writer syncs each one to
+# the disk: a memory file system keeps that from setting the pace.
+if [[ -z ${TMPDIR:-} && -d /dev/shm && -w /dev/shm ]]; then
+  export TMPDIR=/dev/shm
+fi
 mkdir -p build-fuzz/logs
 
 run_one() {

@@ -34,6 +34,9 @@ std::vector<TToken> Tokenize(std::string_view s) {
             if (s[k] == '\n') ++l, ls = k + 1;
         throw ETranslateError(what, l, static_cast<int>(at - ls) + 1);
     };
+    // The engine reads a statement only up to a NUL byte: whatever followed would be lost
+    // without a word, so the text is refused where the byte stands.
+    if (const std::size_t nul = s.find('\0'); nul != std::string_view::npos) fail(nul, "a NUL character");
     while (i < s.size()) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c == '\n') {

@@ -39,10 +39,16 @@ TZipReader::TZipReader(const std::string& path, std::uint64_t maxPart, std::uint
     try {
         int rc = unzGoToFirstFile(zip_);
         while (rc == UNZ_OK) {
-            char name[1024];
+            // The name is asked for at its own length: the library does not end a name that
+            // fills the buffer.
             unz_file_info64 info{};
-            if (unzGetCurrentFileInfo64(zip_, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) Fail("a damaged entry");
-            std::string n(name);
+            if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+                Fail("a damaged entry");
+            std::string n(info.size_filename, '\0');
+            if (unzGetCurrentFileInfo64(zip_, &info, n.data(), static_cast<uLong>(n.size()), nullptr, 0, nullptr, 0) !=
+                UNZ_OK)
+                Fail("a damaged entry");
+            if (n.find('\0') != std::string::npos) Fail("a damaged entry name");
             if (!SafePartName(n)) Fail("the part name \"" + n + "\" points outside the package");
             if (n.back() != '/') names_.push_back(n);
             rc = unzGoToNextFile(zip_);

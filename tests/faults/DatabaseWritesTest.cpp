@@ -4,9 +4,8 @@
 // database and the cause, and the same write goes through once the obstacle is gone.
 //
 // The tick store is a session's own (temporary tables kept in memory), so no file fault
-// reaches it; what can fail it is a mass operation whose statement breaks off part-way,
-// and another program holding the whole database locked while the operation reads the
-// cards. A read-only folder is not produced for the database: a session keeps the files
+// and no other program's lock reaches it; what can fail it is a mass operation whose
+// statement breaks off part-way. A read-only folder is not produced for the database: a session keeps the files
 // it opened writable whatever the folder becomes, and a session opened on a read-only
 // folder fails at connect, before any write.
 #include "FaultInjection.h"
@@ -239,20 +238,19 @@ TEST_F(TickStore, AMassOperationWhoseStatementBreaksOffPartWayChangesNoTick) {
     EXPECT_EQ(Ticks().size(), before.size() + 60 - 2 * 9);  // 9 of the first 60 cards were ticked
 }
 
-TEST_F(TickStore, AnotherProgramsLockStopsTheMassOperationButNotTheTicks) {
+// The store is the session's own: another program holding the database's write lock
+// past the busy timeout (another console writing its own rows) stops neither a tick nor
+// a mass operation, which only read the shared tables.
+TEST_F(TickStore, AnotherProgramsWriteLockStopsNeitherTicksNorTheMassOperation) {
     const std::vector<std::string> cards = Cards();
     Tick(cards[0]);
     auto other = ora::OpenSQLiteConnection(path);
-    other->Execute("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE");
-    Tick(cards[1]);  // the store is the session's own
-    const std::set<std::string> before = Ticks();
-    EXPECT_EQ(before, (std::set<std::string>{cards[0], cards[1]}));
-    const std::string error = oratest::ErrorOf([&] { Invert("SELECT ROWID_QUERY FROM RUV.V_RUV_CARD"); });
-    EXPECT_NE(error.find("the database \"" + path + "\" is locked by another session"), std::string::npos) << error;
-    EXPECT_EQ(Ticks(), before);
-    other.reset();
+    other->Execute("BEGIN IMMEDIATE; INSERT INTO \"OC_57XX$PHRASE\"(FK_DFM, RUSSIAN) VALUES (1, 'чужая фраза')");
+    Tick(cards[1]);
+    EXPECT_EQ(Ticks(), (std::set<std::string>{cards[0], cards[1]}));
     Invert("SELECT ROWID_QUERY FROM RUV.V_RUV_CARD");
     EXPECT_EQ(Ticks().size(), cards.size() - 2);
+    other->Execute("ROLLBACK");
 }
 
 }  // namespace

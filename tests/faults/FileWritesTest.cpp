@@ -149,6 +149,12 @@ std::unique_ptr<xl::TWorkbook> BigWorkbook() {
     return book;
 }
 
+std::string FaultName(const ::testing::TestParamInfo<TFaultCase>& info) {
+    static const char* const names[] = {"FileSizeLimit", "FullDisk", "ReadOnlyFolder", "VanishedFolder",
+                                        "FolderIsAFile"};
+    return names[static_cast<int>(info.param.Fault)];
+}
+
 class FileWrites : public ::testing::TestWithParam<TFaultCase> {
 protected:
     xltest::TTempDir dir;
@@ -157,10 +163,12 @@ protected:
 
 TEST_P(FileWrites, SavingAWorkbookKeepsTheOldFile) {
     const auto book = BigWorkbook();
-    for (const char* name : {"report.xlsx", "report.xls"}) {
-        const TOutcome out = Attempt(GetParam(), Folder(), name, [&](const std::string& target) { xl::SaveWorkbook(*book, target); });
+    for (const std::string name : {"report.xlsx", "report.xls"}) {
+        const std::string folder = dir.File("out-" + name);
+        const TOutcome out =
+            Attempt(GetParam(), folder, name, [&](const std::string& target) { xl::SaveWorkbook(*book, target); });
         if (!out.Skip.empty()) GTEST_SKIP() << out.Skip;
-        ExpectSafeFailure(GetParam(), out, Folder() + "/" + name);
+        ExpectSafeFailure(GetParam(), out, folder + "/" + name);
     }
 }
 
@@ -172,11 +180,7 @@ TEST_P(FileWrites, WritingTheSettingsFileKeepsTheOldFile) {
     ExpectSafeFailure(GetParam(), out, Folder() + "/Settings.ini");
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, FileWrites, ::testing::ValuesIn(AllFaults()),
-                         [](const ::testing::TestParamInfo<TFaultCase>& info) {
-                             const char* names[] = {"FileSizeLimit", "FullDisk", "ReadOnlyFolder", "VanishedFolder", "FolderIsAFile"};
-                             return std::string(names[static_cast<int>(info.param.Fault)]);
-                         });
+INSTANTIATE_TEST_SUITE_P(Faults, FileWrites, ::testing::ValuesIn(AllFaults()), FaultName);
 
 // The built report moved over its target: the work file is built in the temporary
 // folder (another file system than the target's small disk or read-only mount, so the
@@ -245,10 +249,6 @@ std::vector<TFaultCase> MoveFaults() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, ReportMove, ::testing::ValuesIn(MoveFaults()),
-                         [](const ::testing::TestParamInfo<TFaultCase>& info) {
-                             const char* names[] = {"FileSizeLimit", "FullDisk", "ReadOnlyFolder", "VanishedFolder", "FolderIsAFile"};
-                             return std::string(names[static_cast<int>(info.param.Fault)]);
-                         });
+INSTANTIATE_TEST_SUITE_P(Faults, ReportMove, ::testing::ValuesIn(MoveFaults()), FaultName);
 
 }  // namespace

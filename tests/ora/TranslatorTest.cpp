@@ -121,8 +121,10 @@ TEST(Translator, HintsTellTheTypesOfComputedColumns) {
 }
 
 TEST(Translator, RefusesWhatItDoesNotKnowNamingTheConstructAndThePlace) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"SELECT a FROM t START WITH a = 1 CONNECT BY PRIOR a = b", "a hierarchical query (CONNECT BY) (line 1, column 17)"},
+    using namespace std::string_literals;
+    const std::pair<std::string, const char*> cases[] = {
+        {"SELECT a FROM t START WITH a = 1 CONNECT BY PRIOR a = b",
+         "a hierarchical query (CONNECT BY) (line 1, column 17)"},
         {"SELECT a FROM XXX.V_CLIENTTRN", "the unknown schema XXX in XXX.V_CLIENTTRN (line 1, column 15)"},
         {"SELECT 'abc FROM t", "an unterminated string literal (line 1, column 8)"},
         {"SELECT a FROM t WHERE rownum <= 5 ORDER BY a", "ROWNUM together with ORDER BY"},
@@ -133,6 +135,9 @@ TEST(Translator, RefusesWhatItDoesNotKnowNamingTheConstructAndThePlace) {
         {"MERGE INTO t USING u ON (1=1)", "the statement MERGE"},
         {"begin RUV.NO_SUCH.PROC(1); end;", "the unknown server procedure RUV.NO_SUCH.PROC"},
         {"SELECT RUV.NO_FUNC(1) FROM DUAL", "the unknown function RUV.NO_FUNC"},
+        // The engine stops reading at a NUL byte, so the rest of the statement would be lost.
+        {"SELECT 'a\0b' FROM DUAL"s, "a NUL character (line 1, column 10)"},
+        {"SELECT \"A\0\" FROM DUAL"s, "a NUL character (line 1, column 10)"},
     };
     for (const auto& [oracle, what] : cases) EXPECT_NE(Refusal(oracle).find(what), std::string::npos) << oracle << " → " << Refusal(oracle);
 }
