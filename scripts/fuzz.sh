@@ -6,14 +6,15 @@
 # Builds the preset "fuzz" (when needed), then runs each target (all of them unless some
 # are named: filter_expr, cells_parser, …) for SECONDS (default 20). The checked-in seeds
 # in fuzz/corpus/<target> are read, never written; what the fuzzer adds goes to
-# build-fuzz/corpus/<target> and is kept for the next run. A crash, a hang or a leak
-# leaves its input in build-fuzz/artifacts/<target>/ and makes the script fail; the
-# summary lists each with the command that replays it. Turn every such input into a test
-# of the ordinary suite before fixing the fault.
+# WORK/corpus/<target> and is kept for the next run. A crash, a hang or a leak leaves its
+# input in WORK/artifacts/<target>/ and makes the script fail; the summary lists each
+# with the command that replays it. Turn every such input into a test of the ordinary
+# suite before fixing the fault.
 #
-# Environment: FUZZ_JOBS targets run at once (default 2), FUZZ_TIMEOUT seconds make one
-# input a hang (default 20), CR_FUZZ_CHECK_SECONDS paces the workbook checker of the
-# template engine target.
+# Environment: FUZZ_WORK the folder for corpora, artifacts and logs (default build-fuzz),
+# FUZZ_LOGS the folder of the logs alone (default WORK/logs), FUZZ_JOBS targets run at
+# once (default 2), FUZZ_TIMEOUT seconds make one input a hang (default 20),
+# CR_FUZZ_CHECK_SECONDS paces the workbook checker of the template engine target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,6 +29,8 @@ case "${1:-}" in
     exit 0 ;;
 esac
 jobs=${FUZZ_JOBS:-2}
+work=${FUZZ_WORK:-build-fuzz}
+logs=${FUZZ_LOGS:-$work/logs}
 timeout=${FUZZ_TIMEOUT:-20}
 
 all=(filter_expr cells_parser ini_file text_to_value format_text cp1251 sql_translator xlsx_reader template_engine)
@@ -49,18 +52,18 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 if [[ -z ${TMPDIR:-} && -d /dev/shm && -w /dev/shm ]]; then
   export TMPDIR=/dev/shm
 fi
-mkdir -p build-fuzz/logs
+mkdir -p "$logs"
 
 run_one() {
   local t=$1
-  local work=build-fuzz/corpus/$t artifacts=build-fuzz/artifacts/$t
-  mkdir -p "$work" "$artifacts"
+  local corpus=$work/corpus/$t artifacts=$work/artifacts/$t
+  mkdir -p "$corpus" "$artifacts"
   local dict=()
   [[ -f fuzz/dict/$t.dict ]] && dict=(-dict="fuzz/dict/$t.dict")
   local rc=0
   build-fuzz/bin/fuzz_"$t" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 -print_final_stats=1 \
-    "${dict[@]}" -artifact_prefix="$artifacts/" "$work" "fuzz/corpus/$t" >"build-fuzz/logs/$t.log" 2>&1 || rc=$?
-  echo "$rc" >"build-fuzz/logs/$t.rc"
+    "${dict[@]}" -artifact_prefix="$artifacts/" "$corpus" "fuzz/corpus/$t" >"$logs/$t.log" 2>&1 || rc=$?
+  echo "$rc" >"$logs/$t.rc"
 }
 
 echo "fuzz.sh: ${#targets[@]} target(s), ${seconds} s each, ${jobs} at a time"
@@ -78,12 +81,12 @@ wait
 failed=0
 printf '%-16s %12s %9s %7s %7s  %s\n' target executions exec/s cov corpus result
 for t in "${targets[@]}"; do
-  log=build-fuzz/logs/$t.log
-  rc=$(cat "build-fuzz/logs/$t.rc" 2>/dev/null || echo 1)
+  log=$logs/$t.log
+  rc=$(cat "$logs/$t.rc" 2>/dev/null || echo 1)
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
-  corpus=$(find "build-fuzz/corpus/$t" "fuzz/corpus/$t" -type f | wc -l)
+  corpus=$(find "$work/corpus/$t" "fuzz/corpus/$t" -type f | wc -l)
   result=ok
   if [[ $rc != 0 ]]; then
     failed=1
@@ -94,10 +97,10 @@ for t in "${targets[@]}"; do
 done
 if (( failed )); then
   for t in "${targets[@]}"; do
-    [[ $(cat "build-fuzz/logs/$t.rc") == 0 ]] && continue
+    [[ $(cat "$logs/$t.rc") == 0 ]] && continue
     echo
-    echo "=== $t: build-fuzz/logs/$t.log (last lines)"
-    tail -40 "build-fuzz/logs/$t.log"
+    echo "=== $t: $logs/$t.log (last lines)"
+    tail -40 "$logs/$t.log"
     echo "replay: build-fuzz/bin/fuzz_$t <input>"
   done
   exit 1

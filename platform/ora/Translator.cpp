@@ -2,6 +2,8 @@
 
 #include "ora/SqlLexer.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -612,11 +614,13 @@ private:
 
 // ------------------------------------------------------------------ writer
 
+// A name the engine would read as one of its own words ("UPDATE", "KEY", "ABORT") is
+// quoted too: the dialect lets many of them stand as names, the engine's parser does not.
 bool NeedsQuotes(const std::string& name) {
     if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return true;
     for (char c : name)
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return true;
-    return false;
+    return sqlite3_keyword_check(name.data(), static_cast<int>(name.size())) != 0;
 }
 
 std::string Ident(const std::string& name, bool quoted = false) {

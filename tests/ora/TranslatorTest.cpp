@@ -46,14 +46,16 @@ TEST(Translator, WritesTheDialectsConstructsForTheEngine) {
     const std::pair<const char*, const char*> cases[] = {
         {"SELECT DECODE(X.GUID_SERVICE, NULL, '-', '+') AS RCHECK FROM X",
          "SELECT CASE WHEN X.GUID_SERVICE IS NULL THEN '-' ELSE '+' END AS RCHECK FROM X"},
-        {"select nvl(a, 0), nvl2(b, 1, 2) from t", "SELECT IFNULL(a, 0), CASE WHEN b IS NOT NULL THEN 1 ELSE 2 END FROM t"},
+        {"select nvl(a, 0), nvl2(b, 1, 2) from t",
+         "SELECT IFNULL(a, 0), CASE WHEN b IS NOT NULL THEN 1 ELSE 2 END FROM t"},
         {"SELECT '' as RUV, '+' as RCHECK FROM sys.dual where rownum <=1",
          "SELECT NULL AS RUV, '+' AS RCHECK FROM (SELECT 'X' AS DUMMY) DUAL LIMIT 1"},
         {"SELECT a || ' ' || b FROM t", "SELECT ORA_CONCAT(a, ' ', b) FROM t"},
         {"SELECT * FROM RUV.CARD C, OC_57xx.dpr D WHERE C.ID = :pid",
          "SELECT * FROM CARD C, \"OC_57XX$DPR\" D WHERE (C.ID = :PID)"},
         {"SELECT RUV.REQUEST('OBJECT', 'PACKAGE', 'PARAM_PACK', NULL) as vrequest FROM DUAL",
-         "SELECT ORA_F_RUV__REQUEST('OBJECT', 'PACKAGE', 'PARAM_PACK', NULL) AS vrequest FROM (SELECT 'X' AS DUMMY) DUAL"},
+         "SELECT ORA_F_RUV__REQUEST('OBJECT', 'PACKAGE', 'PARAM_PACK', NULL) AS vrequest FROM (SELECT 'X' AS DUMMY) "
+         "DUAL"},
         {"SELECT trunc(sysdate), to_char(d, 'DD.MM.YYYY') FROM t",
          "SELECT ORA_TRUNC(ORA_SYSDATE()), ORA_TO_CHAR(d, 'DD.MM.YYYY') FROM t"},
         {"SELECT a FROM t ORDER BY a, b DESC", "SELECT a FROM t ORDER BY a NULLS LAST, b DESC NULLS FIRST"},
@@ -66,6 +68,9 @@ TEST(Translator, WritesTheDialectsConstructsForTheEngine) {
          "INSERT INTO \"OC_57XX$DPR\" (id_dpr, name) VALUES (3, 'R_Cards.dpr')"},
         {"SELECT (NVL(MAX(id_dpr), 0) + 1) as dpr_id_next FROM oc_57xx.dpr",
          "SELECT (IFNULL(MAX(id_dpr), 0) + 1) AS dpr_id_next FROM \"OC_57XX$DPR\" dpr"},
+        // Names the engine reads as its own words are quoted, so the statement still parses.
+        {"SELECT t.update, key, abort FROM t WHERE update <= 0",
+         "SELECT t.\"update\" AS \"update\", \"key\", \"abort\" FROM t WHERE (\"update\" <= 0)"},
     };
     for (const auto& [oracle, engine] : cases) EXPECT_EQ(Sql(oracle), engine) << oracle;
 }

@@ -270,6 +270,16 @@ TEST(XlsxReader, RefusesWhatIsNoSoundWorkbook) {
     expectRefused(dir.File("bomb.xlsx"), "expands beyond 1000000 bytes", 1000000);
     zip("broken.xlsx", "z.writestr('[Content_Types].xml', '<Types/>')\nz.writestr('xl/workbook.xml', '<workbook><sheets>')\n");
     expectRefused(dir.File("broken.xlsx"), "part xl/workbook.xml");
+    // A sound package whose sheet holds a cell address that is none.
+    zip("bad-cell.xlsx",
+        "z.writestr('[Content_Types].xml', '<Types/>')\n"
+        "z.writestr('xl/workbook.xml', '<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" sheetId=\"1\" "
+        "r:id=\"rId1\"/></sheets></workbook>')\n"
+        "z.writestr('xl/_rels/workbook.xml.rels', '<Relationships><Relationship Id=\"rId1\" Type=\"t/worksheet\" "
+        "Target=\"worksheets/sheet1.xml\"/></Relationships>')\n"
+        "z.writestr('xl/worksheets/sheet1.xml', '<worksheet><sheetData><row r=\"1\"><c "
+        "r=\"A0\"><v>1</v></c></row></sheetData></worksheet>')\n");
+    expectRefused(dir.File("bad-cell.xlsx"), "sheet \"S\": 'A0' is not a valid cell address");
     EXPECT_THROW(xl::LoadWorkbook(dir.File("missing.xlsx")), rtl::EInOutError);
 }
 
