@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 
 namespace ora {
 
@@ -224,7 +225,13 @@ public:
                 c.Items.push_back(std::move(item));
                 continue;
             }
+            // A qualified star may open the item only to be the whole of it.
+            const TToken& start = Peek();
+            starAllowed_ = true;
+            star_ = nullptr;
             item.Expr = ParseExpr();
+            starAllowed_ = false;
+            if (star_ && star_ != item.Expr.get()) Fail("a qualified star (.*) inside an expression", start);
             if (AcceptWord("AS")) {
                 const TToken& a = Next();
                 if (!IsNameToken(a)) Fail("a column alias expected after AS", a);
@@ -455,6 +462,7 @@ public:
     PNode ParsePrimary() {
         const TToken& t = Peek();
         CheckNoMacro(t);
+        const bool starHere = std::exchange(starAllowed_, false);
         switch (t.Kind) {
         case TTokenKind::Number: {
             ++p_;
@@ -549,8 +557,10 @@ public:
             ++p_;
             if (!Peek().IsOp(".")) break;
             if (Peek(1).IsOp("*")) {
+                if (!starHere) Fail("a qualified star (.*) inside an expression", t);
                 p_ += 2;
                 auto s = Make(TNodeKind::Star, t);
+                star_ = s.get();
                 s->Parts = std::move(parts);
                 s->Quoted = std::move(quoted);
                 return s;
@@ -610,6 +620,9 @@ public:
 private:
     std::vector<TToken> t_;
     std::size_t p_ = 0;
+    // Set while the first operand of a select item is read: only there may "X.*" stand.
+    bool starAllowed_ = false;
+    const TNode* star_ = nullptr;
 };
 
 // ------------------------------------------------------------------ writer

@@ -40,6 +40,8 @@ struct TFaultCase {
     const char* Cause;  // the system's text for it
 };
 
+void PrintTo(const TFaultCase& c, std::ostream* os) { *os << c.Name; }
+
 const char* ReadOnlyCause() { return ::geteuid() == 0 ? "Read-only file system" : "Permission denied"; }
 
 const std::vector<TFaultCase>& AllFaults() {

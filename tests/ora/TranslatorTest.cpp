@@ -140,6 +140,10 @@ TEST(Translator, RefusesWhatItDoesNotKnowNamingTheConstructAndThePlace) {
         {"MERGE INTO t USING u ON (1=1)", "the statement MERGE"},
         {"begin RUV.NO_SUCH.PROC(1); end;", "the unknown server procedure RUV.NO_SUCH.PROC"},
         {"SELECT RUV.NO_FUNC(1) FROM DUAL", "the unknown function RUV.NO_FUNC"},
+        // A qualified star stands only as a whole item of the select list.
+        {"SELECT C * D.* FROM D", "a qualified star (.*) inside an expression (line 1, column 12)"},
+        {"SELECT -D.*, 1 FROM D", "a qualified star (.*) inside an expression (line 1, column 8)"},
+        {"SELECT a FROM D WHERE (D.*) = 1", "a qualified star (.*) inside an expression (line 1, column 24)"},
         // The engine stops reading at a NUL byte, so the rest of the statement would be lost.
         {"SELECT 'a\0b' FROM DUAL"s, "a NUL character (line 1, column 10)"},
         {"SELECT \"A\0\" FROM DUAL"s, "a NUL character (line 1, column 10)"},
