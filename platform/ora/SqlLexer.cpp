@@ -2,6 +2,7 @@
 
 #include "ora/Translator.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace ora {
@@ -126,6 +127,13 @@ std::vector<TToken> Tokenize(std::string_view s) {
                 t.Text.assign(s.substr(i + 1, j - i - 1));
             }
             t.Kind = c == ':' ? TTokenKind::Bind : TTokenKind::Macro;
+            // A bind keeps its name on the way to the engine, whose names hold no "#",
+            // blank or punctuation.
+            if (c == ':' && (t.Text.empty() || std::any_of(t.Text.begin(), t.Text.end(), [](char ch) {
+                                 const auto u = static_cast<unsigned char>(ch);
+                                 return !(std::isalnum(u) || u == '_' || u == '$' || u >= 0x80);
+                             })))
+                fail(i, "the bind variable :" + t.Text);
             i = j;
         } else {
             static const char* const kOps[] = {"||", ":=", "<>", "!=", "^=", "<=", ">=", "=>", "**", "..", "(", ")",

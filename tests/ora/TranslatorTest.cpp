@@ -140,6 +140,9 @@ TEST(Translator, RefusesWhatItDoesNotKnowNamingTheConstructAndThePlace) {
         {"MERGE INTO t USING u ON (1=1)", "the statement MERGE"},
         {"begin RUV.NO_SUCH.PROC(1); end;", "the unknown server procedure RUV.NO_SUCH.PROC"},
         {"SELECT RUV.NO_FUNC(1) FROM DUAL", "the unknown function RUV.NO_FUNC"},
+        // Bind names travel to the engine, which takes letters, digits, "_" and "$" in them.
+        {"SELECT :P#1 FROM DUAL", "the bind variable :P#1 (line 1, column 8)"},
+        {"SELECT :\"a b\" FROM DUAL", "the bind variable :a b (line 1, column 8)"},
         // A qualified star stands only as a whole item of the select list.
         {"SELECT C * D.* FROM D", "a qualified star (.*) inside an expression (line 1, column 12)"},
         {"SELECT -D.*, 1 FROM D", "a qualified star (.*) inside an expression (line 1, column 8)"},
