@@ -243,6 +243,7 @@ public:
                 item.AliasQuoted = Peek().Is(TTokenKind::QuotedName);
                 ++p_;
             }
+            if (star_ && !item.Alias.empty()) Fail("an alias of a qualified star (.*)", t_[p_ - 1]);
             c.Items.push_back(std::move(item));
         } while (AcceptOp(","));
         if (AcceptWord("INTO")) Fail("SELECT … INTO outside a block", Peek());

@@ -146,6 +146,7 @@ TEST(Translator, RefusesWhatItDoesNotKnowNamingTheConstructAndThePlace) {
         // A qualified star stands only as a whole item of the select list.
         {"SELECT C * D.* FROM D", "a qualified star (.*) inside an expression (line 1, column 12)"},
         {"SELECT -D.*, 1 FROM D", "a qualified star (.*) inside an expression (line 1, column 8)"},
+        {"SELECT D.* update FROM D", "an alias of a qualified star (.*) (line 1, column 12)"},
         {"SELECT a FROM D WHERE (D.*) = 1", "a qualified star (.*) inside an expression (line 1, column 24)"},
         // The engine stops reading at a NUL byte, so the rest of the statement would be lost.
         {"SELECT 'a\0b' FROM DUAL"s, "a NUL character (line 1, column 10)"},
