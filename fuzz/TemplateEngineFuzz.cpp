@@ -38,12 +38,12 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -188,6 +188,27 @@ bool FillData(const TInput& in, db::TClientDataSet& ds) {
     return true;
 }
 
+// Whether the message names a cell ("cell B7"), a band with its first cell ("band data
+// (A5"), colliding bands ("bands data and total ("), or the way out of a format limit
+// (".xlsx").
+bool NamesACell(const std::string& m) {
+    auto addressAt = [&](std::size_t i) {
+        const std::size_t start = i;
+        while (i < m.size() && i - start < 4 && m[i] >= 'A' && m[i] <= 'Z') ++i;
+        return i > start && i - start <= 3 && i < m.size() && m[i] >= '0' && m[i] <= '9';
+    };
+    for (std::size_t at = m.find("cell "); at != std::string::npos; at = m.find("cell ", at + 1))
+        if (addressAt(at + 5)) return true;
+    for (const std::string word : {"band ", "bands "})
+        for (std::size_t at = m.find(word); at != std::string::npos; at = m.find(word, at + 1)) {
+            std::size_t i = at + word.size();
+            while (i < m.size() && (std::isalnum(static_cast<unsigned char>(m[i])) || m[i] == '_')) ++i;
+            if (i > at + word.size() && m.compare(i, 2, " (") == 0 && (word == "bands " || addressAt(i + 2)))
+                return true;
+        }
+    return m.find(".xlsx") != std::string::npos;
+}
+
 bool Judge() {
     static auto last = std::chrono::steady_clock::now() - std::chrono::hours(1);
     const char* every = std::getenv("CR_FUZZ_CHECK_SECONDS");
@@ -207,7 +228,6 @@ void CheckWorkbook(const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static rtl::TFormatSettingsScope locale{rtl::RussianFormatSettings()};
-    static const std::regex namesCell(R"(cell [A-Z]{1,3}[0-9]+|band \w+ \([A-Z]{1,3}[0-9]+|bands \w+ \(|\.xlsx)");
     const TInput in = Sections(fuzz::Text(data, size));
     const std::string tpl = fuzz::ScratchDir() + "template.xlsx";
     if (!MakeTemplate(in, tpl)) return 0;
@@ -226,11 +246,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         rep->Show(out);
     } catch (const rtl::EConvertError& e) {
-        fuzz::Check(std::regex_search(e.Message(), namesCell), "a template error that names no cell: " + e.Message());
+        fuzz::Check(NamesACell(e.Message()), "a template error that names no cell: " + e.Message());
         fuzz::Check(!std::ifstream(out).good(), "a failed build left a file behind");
         return 0;
     } catch (const rtl::EInvalidOperation& e) {
-        fuzz::Check(xls && std::regex_search(e.Message(), namesCell), "a refused build that names no way out: " + e.Message());
+        fuzz::Check(xls && NamesACell(e.Message()), "a refused build that names no way out: " + e.Message());
         fuzz::Check(!std::ifstream(out).good(), "a failed build left a file behind");
         return 0;
     }
