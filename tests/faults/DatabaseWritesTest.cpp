@@ -11,6 +11,7 @@
 #include "FaultInjection.h"
 
 #include "OraTestSupport.h"
+#include "ServerTestSupport.h"
 
 #include "ora/Engine.h"
 #include "ora/OraError.h"
@@ -33,24 +34,10 @@ using oratest::TTempDir;
 
 constexpr const char* kGuid = "{AAAABBBB-0000-1111-2222-333344445555}";
 
-// A small demo database made once; each test works on a copy of its own.
-const std::string& DemoTemplate() {
-    static TTempDir dir;
-    static const std::string path = [] {
-        const std::string p = dir / "demo.db";
-        server::TDemoOptions o;
-        o.Cards = 120;
-        o.Servicings = 600;
-        o.Seed = 12;
-        server::MakeDemoDatabase(p, o);
-        return p;
-    }();
-    return path;
-}
-
+// Each test works on a copy of its own of the server tests' demo database.
 std::string CopyOfDemo(const std::string& folder) {
     const std::string path = folder + "/processing.db";
-    fs::copy_file(DemoTemplate(), path, fs::copy_options::overwrite_existing);
+    fs::copy_file(servertest::DemoFile(), path, fs::copy_options::overwrite_existing);
     return path;
 }
 
@@ -226,15 +213,17 @@ TEST_F(TickStore, AMassOperationWhoseStatementBreaksOffPartWayChangesNoTick) {
     const std::vector<std::string> cards = Cards();
     for (std::size_t i = 0; i < cards.size(); i += 7) Tick(cards[i]);
     const std::set<std::string> before = Ticks();
-    // Half of the cards pass; the statement then fails on the first card past the middle
+    // The first 60 cards pass; the statement then fails on the next one
     // (a date read from each card's own text, so it is not worked out once beforehand).
-    const std::string middle = std::to_string(Count(s, "SELECT NAME FROM V_RUV_CARD ORDER BY NAME LIMIT 1 OFFSET 60"));
+    const std::string sixtyFirst =
+        std::to_string(Count(s, "SELECT NAME FROM V_RUV_CARD ORDER BY NAME LIMIT 1 OFFSET 60"));
     const std::string error = oratest::ErrorOf([&] {
-        Invert("SELECT ROWID_QUERY FROM RUV.V_RUV_CARD WHERE NAME < " + middle + " OR TO_DATE('x' || NAME, 'DD.MM.YYYY') IS NULL");
+        Invert("SELECT ROWID_QUERY FROM RUV.V_RUV_CARD WHERE NAME < " + sixtyFirst +
+               " OR TO_DATE('x' || NAME, 'DD.MM.YYYY') IS NULL");
     });
     EXPECT_NE(error.find("DD.MM.YYYY"), std::string::npos) << error;
     EXPECT_EQ(Ticks(), before);
-    Invert("SELECT ROWID_QUERY FROM RUV.V_RUV_CARD WHERE NAME < " + middle);
+    Invert("SELECT ROWID_QUERY FROM RUV.V_RUV_CARD WHERE NAME < " + sixtyFirst);
     EXPECT_EQ(Ticks().size(), before.size() + 60 - 2 * 9);  // 9 of the first 60 cards were ticked
 }
 
