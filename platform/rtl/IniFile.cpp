@@ -23,6 +23,7 @@ namespace {
 struct Lines {
     std::vector<std::string> lines;
     std::string eol = "\n";
+    bool bom = false;  // the file starts with the UTF-8 mark, which a rewrite keeps
 };
 
 // Reads the file as lines; a missing or unreadable file is an empty one.
@@ -33,7 +34,8 @@ Lines ReadLines(const std::string& fileName) {
     std::ostringstream buf;
     buf << in.rdbuf();
     std::string text = buf.str();
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    result.bom = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    if (result.bom) text.erase(0, 3);
     if (text.find("\r\n") != std::string::npos) result.eol = "\r\n";
     std::size_t i = 0;
     while (i < text.size()) {
@@ -88,7 +90,7 @@ bool FindSection(const Lines& f, std::string_view section, std::size_t& begin, s
 }
 
 void WriteLines(const std::string& fileName, const Lines& f) {
-    std::string text;
+    std::string text = f.bom ? "\xEF\xBB\xBF" : "";
     for (const auto& line : f.lines) {
         text += line;
         text += f.eol;
