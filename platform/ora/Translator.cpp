@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace ora {
@@ -113,6 +114,43 @@ public:
         return true;
     }
     [[noreturn]] void Fail(const std::string& what, const TToken& at) const { throw ETranslateError(what, at.Line, at.Column); }
+
+    // Each nested expression, sign, NOT and query takes a level of the stack here and in
+    // the writer; a statement nested past any real one is refused before the stack runs out.
+    static constexpr int kMaxDepth = 200;
+    class TLevel {
+    public:
+        explicit TLevel(TParser& p) : p_(p) {
+            if (p_.depth_ >= kMaxDepth)
+                p_.Fail("an expression nested deeper than " + std::to_string(kMaxDepth) + " levels", p_.Peek());
+            ++p_.depth_;
+        }
+        ~TLevel() { --p_.depth_; }
+        TLevel(const TLevel&) = delete;
+        TLevel& operator=(const TLevel&) = delete;
+
+    private:
+        TParser& p_;
+    };
+    // A chain "a OR b OR c …" nests to the left as it is read: each link is a level too,
+    // given back when the chain ends.
+    class TChain {
+    public:
+        explicit TChain(TParser& p) : p_(p) {}
+        void Link() {
+            if (p_.depth_ >= kMaxDepth)
+                p_.Fail("an expression nested deeper than " + std::to_string(kMaxDepth) + " levels", p_.Peek());
+            ++p_.depth_;
+            ++links_;
+        }
+        ~TChain() { p_.depth_ -= links_; }
+        TChain(const TChain&) = delete;
+        TChain& operator=(const TChain&) = delete;
+
+    private:
+        TParser& p_;
+        int links_ = 0;
+    };
     [[noreturn]] void Unexpected() const {
         const TToken& t = Peek();
         if (t.Is(TTokenKind::End)) Fail("an unexpected end of the statement", t);
@@ -159,6 +197,7 @@ public:
     }
 
     std::shared_ptr<TQuery> ParseQuery() {
+        const TLevel level(*this);
         auto q = std::make_shared<TQuery>();
         for (;;) {
             if (Peek().IsOp("(") && (Peek(1).IsWord("SELECT") || Peek(1).IsOp("("))) {
@@ -342,10 +381,15 @@ public:
         return n;
     }
 
-    PNode ParseExpr() { return ParseOr(); }
+    PNode ParseExpr() {
+        const TLevel level(*this);
+        return ParseOr();
+    }
     PNode ParseOr() {
         PNode a = ParseAnd();
+        TChain chain(*this);
         while (Peek().IsWord("OR")) {
+            chain.Link();
             const TToken& at = Next();
             a = Bin("OR", std::move(a), ParseAnd(), at);
         }
@@ -353,7 +397,9 @@ public:
     }
     PNode ParseAnd() {
         PNode a = ParseNot();
+        TChain chain(*this);
         while (Peek().IsWord("AND")) {
+            chain.Link();
             const TToken& at = Next();
             a = Bin("AND", std::move(a), ParseNot(), at);
         }
@@ -361,6 +407,7 @@ public:
     }
     PNode ParseNot() {
         if (Peek().IsWord("NOT")) {
+            const TLevel level(*this);
             const TToken& at = Next();
             auto n = Make(TNodeKind::Not, at);
             n->Kids.push_back(ParseNot());
@@ -426,9 +473,11 @@ public:
     }
     PNode ParseAdd() {
         PNode a = ParseMul();
+        TChain chain(*this);
         for (;;) {
             const TToken& at = Peek();
             if (at.IsOp("+") || at.IsOp("-") || at.IsOp("||")) {
+                chain.Link();
                 ++p_;
                 a = Bin(at.Text, std::move(a), ParseMul(), at);
             } else {
@@ -438,9 +487,11 @@ public:
     }
     PNode ParseMul() {
         PNode a = ParseUnary();
+        TChain chain(*this);
         for (;;) {
             const TToken& at = Peek();
             if (at.IsOp("*") || at.IsOp("/")) {
+                chain.Link();
                 ++p_;
                 a = Bin(at.Text, std::move(a), ParseUnary(), at);
             } else if (at.IsOp("**")) {
@@ -452,12 +503,14 @@ public:
     }
     PNode ParseUnary() {
         const TToken& at = Peek();
-        if (AcceptOp("-")) {
+        if (at.IsOp("-") || at.IsOp("+")) {
+            const TLevel level(*this);
+            if (AcceptOp("+")) return ParseUnary();
+            ++p_;
             auto n = Make(TNodeKind::Neg, at);
             n->Kids.push_back(ParseUnary());
             return n;
         }
-        if (AcceptOp("+")) return ParseUnary();
         return ParsePrimary();
     }
     PNode ParsePrimary() {
@@ -624,6 +677,7 @@ private:
     // Set while the first operand of a select item is read: only there may "X.*" stand.
     bool starAllowed_ = false;
     const TNode* star_ = nullptr;
+    int depth_ = 0;
 };
 
 // ------------------------------------------------------------------ writer

@@ -155,4 +155,32 @@ TEST(Translator, RefusesWhatItDoesNotKnowNamingTheConstructAndThePlace) {
     for (const auto& [oracle, what] : cases) EXPECT_NE(Refusal(oracle).find(what), std::string::npos) << oracle << " → " << Refusal(oracle);
 }
 
+// Nesting is bounded, so a statement of thousands of parentheses, signs or NOTs is refused
+// instead of exhausting the stack; the depth real statements use passes.
+TEST(Translator, RefusesNestingPastItsBoundAndTakesWhatRealStatementsUse) {
+    auto nested = [](int depth, const std::string& open, const std::string& close) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += open;
+        text += "1";
+        for (int i = 0; i < depth; ++i) text += close;
+        return text;
+    };
+    for (const auto& [open, close] :
+         {std::pair<std::string, std::string>{"(", ")"}, {"- ", ""}, {"(SELECT ", " FROM DUAL)"}}) {
+        SCOPED_TRACE(open);
+        EXPECT_NE(Refusal("SELECT " + nested(100000, open, close) + " FROM DUAL").find("nested deeper than"),
+                  std::string::npos);
+        EXPECT_NO_THROW(Sql("SELECT " + nested(60, open, close) + " FROM DUAL"));
+    }
+    EXPECT_NE(Refusal("SELECT 1 FROM DUAL WHERE " + nested(100000, "NOT ", "") + " = 1").find("nested deeper than"),
+              std::string::npos);
+    // Chains nest to the left as they are read.
+    for (const std::string op : {" OR ", " AND ", " + ", " * "}) {
+        std::string chain = "a";
+        for (int i = 0; i < 100000; ++i) chain += op + "a";
+        EXPECT_NE(Refusal("SELECT 1 FROM DUAL WHERE " + chain + " = 1").find("nested deeper than"), std::string::npos)
+            << op;
+    }
+}
+
 }  // namespace
