@@ -23,7 +23,9 @@
 #include "xl/Shell.h"
 #include "ymacomp/LocaleFormats.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 RTL_DEFINE_CLASS(TEXLBaseReportDM, TYMABaseDM)
@@ -339,8 +341,10 @@ void TEXLBaseReportDM::BuildFile(xl::TEXLReport* component, const std::string& t
     component->Print = print;
     component->Options = options;
     if (!LPMoveFile(work, target)) {
+        const int cause = errno;
         LPDeleteFile(work);
-        throw rtl::EInOutError("Cannot move \"" + work + "\" to \"" + target + "\"");
+        const std::string why = LPDirectoryExists(target) ? "a folder has that name" : std::strerror(cause);
+        throw rtl::EInOutError("Cannot move \"" + work + "\" to \"" + target + "\": " + why);
     }
     xl::TSpreadsheetShell& shell = xl::TSpreadsheetShell::Instance();
     if (options & xl::xlroOpenAfterSave) shell.Show(target);

@@ -9,6 +9,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev
   libsqlite3-dev zlib1g-dev libminizip-dev libexpat1-dev libcurl4-openssl-dev
+  # the fuzz targets: clang with its fuzzer and sanitizer runtimes, the symbolizer for
+  # readable stacks
+  clang libfuzzer-14-dev libclang-rt-14-dev llvm-14
   # tests and benchmarks only: independent workbook readers, a loopback mail server,
   # and the benchmark's baseline workbook writer
   python3-openpyxl python3-xlrd python3-aiosmtpd libxlsxwriter-dev

@@ -136,9 +136,26 @@ private:
         return n;
     }
 
+    // Each parenthesis, NOT and link of an AND or OR chain is a level of the tree, which
+    // is read, evaluated and freed recursively: past any real filter the text is refused
+    // before the stack runs out. A chain gives its levels back when it ends.
+    static constexpr int kMaxDepth = 200;
+    void Deeper(int& levels) {
+        if (depth_ >= kMaxDepth) Fail("nested deeper than " + std::to_string(kMaxDepth) + " levels", tok_.position);
+        ++depth_;
+        ++levels;
+    }
+    struct TLevels {
+        Parser& p;
+        int n = 0;
+        ~TLevels() { p.depth_ -= n; }
+    };
+
     std::unique_ptr<Node> ParseOr() {
         auto left = ParseAnd();
+        TLevels levels{*this};
         while (IsWord("OR")) {
+            Deeper(levels.n);
             auto n = Make(Node::Or, tok_.position);
             Advance();
             n->left = std::move(left);
@@ -150,7 +167,9 @@ private:
 
     std::unique_ptr<Node> ParseAnd() {
         auto left = ParseNot();
+        TLevels levels{*this};
         while (IsWord("AND")) {
+            Deeper(levels.n);
             auto n = Make(Node::And, tok_.position);
             Advance();
             n->left = std::move(left);
@@ -161,6 +180,8 @@ private:
     }
 
     std::unique_ptr<Node> ParseNot() {
+        TLevels levels{*this};
+        if (IsWord("NOT") || tok_.kind == Token::LParen) Deeper(levels.n);
         if (IsWord("NOT")) {
             auto n = Make(Node::Not, tok_.position);
             Advance();
@@ -251,6 +272,7 @@ private:
 
     std::string_view s_;
     std::size_t pos_ = 0;
+    int depth_ = 0;
     Token tok_;
 };
 

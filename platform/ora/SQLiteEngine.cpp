@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -29,7 +31,9 @@ struct TSqliteCtx {
     int busyMs;
 };
 
-[[noreturn]] void Fail(const TSqliteCtx& ctx, int rc, const std::string& where) {
+// sysErrno: what errno held right after the failed call (cleared before it), for the
+// failures whose system error the engine does not keep.
+[[noreturn]] void Fail(const TSqliteCtx& ctx, int rc, const std::string& where, int sysErrno = 0) {
     const int primary = rc & 0xFF;
     std::string text = sqlite3_errmsg(ctx.db);
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
@@ -37,6 +41,16 @@ struct TSqliteCtx {
                " ms): " + text;
     else if (primary == SQLITE_NOTADB)
         text = "the file \"" + ctx.path + "\" is not a database";
+    else if (primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN) {
+        // The engine's text ("disk I/O error") names neither the file nor what the system said.
+        // The connection keeps the system's error only for some failures, the database file
+        // the last one of its own writes; a failed write to the log or the journal is left
+        // in errno alone.
+        int cause = sqlite3_system_errno(ctx.db);
+        if (!cause) sqlite3_file_control(ctx.db, "main", SQLITE_FCNTL_LAST_ERRNO, &cause);
+        if (!cause) cause = sysErrno;
+        text = "the database \"" + ctx.path + "\": " + text + (cause ? " (" + std::string(std::strerror(cause)) + ")" : "");
+    }
     throw EOraError(where, text, rc);
 }
 
@@ -91,11 +105,13 @@ public:
     void Bind(int position, const rtl::Variant& value) override { BindVariant(st_, position, value, ctx_); }
     void ClearBindings() override { sqlite3_clear_bindings(st_); }
     bool Step() override {
+        errno = 0;
         const int rc = sqlite3_step(st_);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
+        const int sysErrno = errno;
         sqlite3_reset(st_);
-        Fail(ctx_, rc, Sql());
+        Fail(ctx_, rc, Sql(), sysErrno);
     }
     void Reset() override { sqlite3_reset(st_); }
     int ColumnCount() const override { return sqlite3_column_count(st_); }
@@ -139,16 +155,29 @@ public:
 
     std::unique_ptr<IEngineStatement> Prepare(std::string_view sql) override {
         sqlite3_stmt* st = nullptr;
-        const int rc = sqlite3_prepare_v2(ctx_.db, sql.data(), static_cast<int>(sql.size()), &st, nullptr);
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v2(ctx_.db, sql.data(), static_cast<int>(sql.size()), &st, &tail);
         if (rc != SQLITE_OK) Fail(ctx_, rc, std::string(sql));
         if (!st) throw EOraError(std::string(sql), "the text holds no statement");
-        return std::make_unique<TSqliteStatement>(st, ctx_);
+        auto statement = std::make_unique<TSqliteStatement>(st, ctx_);
+        // A statement is prepared alone: a second one after it would be dropped without a word.
+        const std::string_view rest = sql.substr(static_cast<std::size_t>(tail - sql.data()));
+        if (!rest.empty()) {
+            sqlite3_stmt* next = nullptr;
+            if (sqlite3_prepare_v2(ctx_.db, rest.data(), static_cast<int>(rest.size()), &next, nullptr) != SQLITE_OK || next) {
+                sqlite3_finalize(next);
+                throw EOraError(std::string(sql), "the text holds more than one statement");
+            }
+        }
+        return statement;
     }
     void Execute(std::string_view sql) override {
         char* err = nullptr;
+        errno = 0;
         const int rc = sqlite3_exec(ctx_.db, std::string(sql).c_str(), nullptr, nullptr, &err);
+        const int sysErrno = errno;
         if (err) sqlite3_free(err);
-        if (rc != SQLITE_OK) Fail(ctx_, rc, std::string(sql));
+        if (rc != SQLITE_OK) Fail(ctx_, rc, std::string(sql), sysErrno);
     }
     std::int64_t Changes() const override { return sqlite3_changes64(ctx_.db); }
     bool InTransaction() const override { return sqlite3_get_autocommit(ctx_.db) == 0; }

@@ -2,6 +2,7 @@
 
 #include "ora/Translator.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace ora {
@@ -34,6 +35,9 @@ std::vector<TToken> Tokenize(std::string_view s) {
             if (s[k] == '\n') ++l, ls = k + 1;
         throw ETranslateError(what, l, static_cast<int>(at - ls) + 1);
     };
+    // The engine reads a statement only up to a NUL byte: whatever followed would be lost
+    // without a word, so the text is refused where the byte stands.
+    if (const std::size_t nul = s.find('\0'); nul != std::string_view::npos) fail(nul, "a NUL character");
     while (i < s.size()) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c == '\n') {
@@ -123,6 +127,13 @@ std::vector<TToken> Tokenize(std::string_view s) {
                 t.Text.assign(s.substr(i + 1, j - i - 1));
             }
             t.Kind = c == ':' ? TTokenKind::Bind : TTokenKind::Macro;
+            // A bind keeps its name on the way to the engine, whose names hold no "#",
+            // blank or punctuation.
+            if (c == ':' && (t.Text.empty() || std::any_of(t.Text.begin(), t.Text.end(), [](char ch) {
+                                 const auto u = static_cast<unsigned char>(ch);
+                                 return !(std::isalnum(u) || u == '_' || u == '$' || u >= 0x80);
+                             })))
+                fail(i, "the bind variable :" + t.Text);
             i = j;
         } else {
             static const char* const kOps[] = {"||", ":=", "<>", "!=", "^=", "<=", ">=", "=>", "**", "..", "(", ")",

@@ -27,8 +27,8 @@ struct TToken {
 };
 
 // Splits the text into tokens, ending with an End token. Raises ETranslateError (an
-// EOraError) for an unterminated string, name or comment and for a character the dialect
-// does not know, naming the line and column.
+// EOraError) for an unterminated string, name or comment, for a NUL byte and for a
+// character the dialect does not know, naming the line and column.
 std::vector<TToken> Tokenize(std::string_view text);
 
 // Case-insensitive comparison of ASCII keywords.

@@ -2,11 +2,15 @@
 
 #include "ora/SqlLexer.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cctype>
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <utility>
 
 namespace ora {
 
@@ -110,6 +114,43 @@ public:
         return true;
     }
     [[noreturn]] void Fail(const std::string& what, const TToken& at) const { throw ETranslateError(what, at.Line, at.Column); }
+
+    // Each nested expression, sign, NOT and query takes a level of the stack here and in
+    // the writer; a statement nested past any real one is refused before the stack runs out.
+    static constexpr int kMaxDepth = 200;
+    class TLevel {
+    public:
+        explicit TLevel(TParser& p) : p_(p) {
+            if (p_.depth_ >= kMaxDepth)
+                p_.Fail("an expression nested deeper than " + std::to_string(kMaxDepth) + " levels", p_.Peek());
+            ++p_.depth_;
+        }
+        ~TLevel() { --p_.depth_; }
+        TLevel(const TLevel&) = delete;
+        TLevel& operator=(const TLevel&) = delete;
+
+    private:
+        TParser& p_;
+    };
+    // A chain "a OR b OR c …" nests to the left as it is read: each link is a level too,
+    // given back when the chain ends.
+    class TChain {
+    public:
+        explicit TChain(TParser& p) : p_(p) {}
+        void Link() {
+            if (p_.depth_ >= kMaxDepth)
+                p_.Fail("an expression nested deeper than " + std::to_string(kMaxDepth) + " levels", p_.Peek());
+            ++p_.depth_;
+            ++links_;
+        }
+        ~TChain() { p_.depth_ -= links_; }
+        TChain(const TChain&) = delete;
+        TChain& operator=(const TChain&) = delete;
+
+    private:
+        TParser& p_;
+        int links_ = 0;
+    };
     [[noreturn]] void Unexpected() const {
         const TToken& t = Peek();
         if (t.Is(TTokenKind::End)) Fail("an unexpected end of the statement", t);
@@ -156,6 +197,7 @@ public:
     }
 
     std::shared_ptr<TQuery> ParseQuery() {
+        const TLevel level(*this);
         auto q = std::make_shared<TQuery>();
         for (;;) {
             if (Peek().IsOp("(") && (Peek(1).IsWord("SELECT") || Peek(1).IsOp("("))) {
@@ -222,7 +264,13 @@ public:
                 c.Items.push_back(std::move(item));
                 continue;
             }
+            // A qualified star may open the item only to be the whole of it.
+            const TToken& start = Peek();
+            starAllowed_ = true;
+            star_ = nullptr;
             item.Expr = ParseExpr();
+            starAllowed_ = false;
+            if (star_ && star_ != item.Expr.get()) Fail("a qualified star (.*) inside an expression", start);
             if (AcceptWord("AS")) {
                 const TToken& a = Next();
                 if (!IsNameToken(a)) Fail("a column alias expected after AS", a);
@@ -234,6 +282,7 @@ public:
                 item.AliasQuoted = Peek().Is(TTokenKind::QuotedName);
                 ++p_;
             }
+            if (star_ && !item.Alias.empty()) Fail("an alias of a qualified star (.*)", t_[p_ - 1]);
             c.Items.push_back(std::move(item));
         } while (AcceptOp(","));
         if (AcceptWord("INTO")) Fail("SELECT … INTO outside a block", Peek());
@@ -332,10 +381,15 @@ public:
         return n;
     }
 
-    PNode ParseExpr() { return ParseOr(); }
+    PNode ParseExpr() {
+        const TLevel level(*this);
+        return ParseOr();
+    }
     PNode ParseOr() {
         PNode a = ParseAnd();
+        TChain chain(*this);
         while (Peek().IsWord("OR")) {
+            chain.Link();
             const TToken& at = Next();
             a = Bin("OR", std::move(a), ParseAnd(), at);
         }
@@ -343,7 +397,9 @@ public:
     }
     PNode ParseAnd() {
         PNode a = ParseNot();
+        TChain chain(*this);
         while (Peek().IsWord("AND")) {
+            chain.Link();
             const TToken& at = Next();
             a = Bin("AND", std::move(a), ParseNot(), at);
         }
@@ -351,6 +407,7 @@ public:
     }
     PNode ParseNot() {
         if (Peek().IsWord("NOT")) {
+            const TLevel level(*this);
             const TToken& at = Next();
             auto n = Make(TNodeKind::Not, at);
             n->Kids.push_back(ParseNot());
@@ -416,9 +473,11 @@ public:
     }
     PNode ParseAdd() {
         PNode a = ParseMul();
+        TChain chain(*this);
         for (;;) {
             const TToken& at = Peek();
             if (at.IsOp("+") || at.IsOp("-") || at.IsOp("||")) {
+                chain.Link();
                 ++p_;
                 a = Bin(at.Text, std::move(a), ParseMul(), at);
             } else {
@@ -428,9 +487,11 @@ public:
     }
     PNode ParseMul() {
         PNode a = ParseUnary();
+        TChain chain(*this);
         for (;;) {
             const TToken& at = Peek();
             if (at.IsOp("*") || at.IsOp("/")) {
+                chain.Link();
                 ++p_;
                 a = Bin(at.Text, std::move(a), ParseUnary(), at);
             } else if (at.IsOp("**")) {
@@ -442,17 +503,20 @@ public:
     }
     PNode ParseUnary() {
         const TToken& at = Peek();
-        if (AcceptOp("-")) {
+        if (at.IsOp("-") || at.IsOp("+")) {
+            const TLevel level(*this);
+            if (AcceptOp("+")) return ParseUnary();
+            ++p_;
             auto n = Make(TNodeKind::Neg, at);
             n->Kids.push_back(ParseUnary());
             return n;
         }
-        if (AcceptOp("+")) return ParseUnary();
         return ParsePrimary();
     }
     PNode ParsePrimary() {
         const TToken& t = Peek();
         CheckNoMacro(t);
+        const bool starHere = std::exchange(starAllowed_, false);
         switch (t.Kind) {
         case TTokenKind::Number: {
             ++p_;
@@ -547,8 +611,10 @@ public:
             ++p_;
             if (!Peek().IsOp(".")) break;
             if (Peek(1).IsOp("*")) {
+                if (!starHere) Fail("a qualified star (.*) inside an expression", t);
                 p_ += 2;
                 auto s = Make(TNodeKind::Star, t);
+                star_ = s.get();
                 s->Parts = std::move(parts);
                 s->Quoted = std::move(quoted);
                 return s;
@@ -608,15 +674,21 @@ public:
 private:
     std::vector<TToken> t_;
     std::size_t p_ = 0;
+    // Set while the first operand of a select item is read: only there may "X.*" stand.
+    bool starAllowed_ = false;
+    const TNode* star_ = nullptr;
+    int depth_ = 0;
 };
 
 // ------------------------------------------------------------------ writer
 
+// A name the engine would read as one of its own words ("UPDATE", "KEY", "ABORT") is
+// quoted too: the dialect lets many of them stand as names, the engine's parser does not.
 bool NeedsQuotes(const std::string& name) {
     if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return true;
     for (char c : name)
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return true;
-    return false;
+    return sqlite3_keyword_check(name.data(), static_cast<int>(name.size())) != 0;
 }
 
 std::string Ident(const std::string& name, bool quoted = false) {

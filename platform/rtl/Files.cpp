@@ -82,6 +82,8 @@ bool CopyFile(std::string_view from, std::string_view to, bool failIfExists) {
         if (!ok) break;
     }
     ::close(in);
+    // On the disk before it takes the target's name, so the target is the old file or the whole new one.
+    if (ok && ::fsync(out) != 0) ok = false;
     if (::close(out) != 0) ok = false;
     if (ok) ok = std::rename(temp.c_str(), dst.c_str()) == 0;
     if (!ok) ::unlink(temp.c_str());

@@ -5,6 +5,7 @@
 #include "rtl/Utf8.h"
 #include "rtl/Variant.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -81,19 +82,23 @@ std::string Format(std::string_view format, std::span<const TVarRec> args, const
         if (argIndex >= args.size()) NoArgument(format);
         return args[argIndex++];
     };
+    // Widths, precisions and indexes come from resource texts, templates and settings; one
+    // past any sane text is a mistake in the format, not a request for gigabytes of padding.
+    constexpr int kMaxNumber = 1 << 20;
     auto readNumber = [&](int& value) -> bool {
         if (i < format.size() && format[i] == '*') {
             ++i;
             std::int64_t v;
             bool wide;
-            if (!IntegerOf(nextArg(), v, wide)) Invalid(format);
-            value = static_cast<int>(v);
+            if (!IntegerOf(nextArg(), v, wide) || v > kMaxNumber) Invalid(format);
+            value = static_cast<int>(std::max<std::int64_t>(v, -kMaxNumber));
             return true;
         }
         bool any = false;
         value = 0;
         while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
             value = value * 10 + (format[i++] - '0');
+            if (value > kMaxNumber) Invalid(format);
             any = true;
         }
         return any;

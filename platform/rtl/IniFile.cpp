@@ -5,7 +5,9 @@
 #include "rtl/FloatToText.h"
 #include "rtl/Strings.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@ namespace {
 struct Lines {
     std::vector<std::string> lines;
     std::string eol = "\n";
+    bool bom = false;  // the file starts with the UTF-8 mark, which a rewrite keeps
 };
 
 // Reads the file as lines; a missing or unreadable file is an empty one.
@@ -31,7 +34,8 @@ Lines ReadLines(const std::string& fileName) {
     std::ostringstream buf;
     buf << in.rdbuf();
     std::string text = buf.str();
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    result.bom = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    if (result.bom) text.erase(0, 3);
     if (text.find("\r\n") != std::string::npos) result.eol = "\r\n";
     std::size_t i = 0;
     while (i < text.size()) {
@@ -86,15 +90,18 @@ bool FindSection(const Lines& f, std::string_view section, std::size_t& begin, s
 }
 
 void WriteLines(const std::string& fileName, const Lines& f) {
-    std::string text;
+    std::string text = f.bom ? "\xEF\xBB\xBF" : "";
     for (const auto& line : f.lines) {
         text += line;
         text += f.eol;
     }
     const std::string temp = fileName + ".tmp" + std::to_string(::getpid());
+    // The message says what failed and what the system gave as the cause ("File too
+    // large", "No space left on device", "Read-only file system").
     auto fail = [&](const char* what) {
+        const int cause = errno;
         std::remove(temp.c_str());
-        throw EIniFileException(std::string("Unable to write to ") + fileName + " (" + what + ")");
+        throw EIniFileException(std::string("Unable to write to ") + fileName + " (" + what + ": " + std::strerror(cause) + ")");
     };
     mode_t mode = 0644;
     struct stat st {};
@@ -105,12 +112,21 @@ void WriteLines(const std::string& fileName, const Lines& f) {
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            const int cause = errno;
             ::close(fd);
+            errno = cause;
             fail("write failed");
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) fail("cannot flush the file");
+    if (::fsync(fd) != 0) {
+        const int cause = errno;
+        ::close(fd);
+        errno = cause;
+        fail("cannot flush the file");
+    }
+    if (::close(fd) != 0) fail("cannot flush the file");
     if (std::rename(temp.c_str(), fileName.c_str()) != 0) fail("cannot replace the file");
 }
 

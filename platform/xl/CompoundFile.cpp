@@ -4,7 +4,9 @@
 
 #include "rtl/Exceptions.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace xl {
@@ -93,10 +95,13 @@ void WriteCompoundFile(const std::string& path, const std::string& streamName, s
         tail.U32(d + 1 < difat ? static_cast<std::uint32_t>(firstDifat + d + 1) : kEnd);
     }
 
+    auto fail = [&](const char* what) {
+        throw rtl::EInOutError(std::string(what) + " \"" + path + "\": " + std::strerror(errno));
+    };
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!f) throw rtl::EInOutError("Cannot create \"" + path + "\"");
+    if (!f) fail("Cannot create");
     auto put = [&](const void* p, std::size_t n) {
-        if (n && std::fwrite(p, 1, n, f.get()) != n) throw rtl::EInOutError("Cannot write \"" + path + "\"");
+        if (n && std::fwrite(p, 1, n, f.get()) != n) fail("Cannot write");
     };
     put(header.Data.data(), header.Size());
     put(stream.data(), stream.size());
@@ -104,9 +109,9 @@ void WriteCompoundFile(const std::string& path, const std::string& streamName, s
     put(pad.data(), pad.size());
     put(dir.Data.data(), dir.Size());
     put(tail.Data.data(), tail.Size());
-    if (std::fflush(f.get()) != 0) throw rtl::EInOutError("Cannot write \"" + path + "\"");
+    if (std::fflush(f.get()) != 0) fail("Cannot write");
     std::FILE* raw = f.release();
-    if (std::fclose(raw) != 0) throw rtl::EInOutError("Cannot write \"" + path + "\"");
+    if (std::fclose(raw) != 0) fail("Cannot write");
 }
 
 }  // namespace xl

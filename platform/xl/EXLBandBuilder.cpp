@@ -341,7 +341,12 @@ struct TBandBuilder::TImpl {
         } else {
             std::string s = v.AsString();
             if (s.size() > 1 && s[0] == '=') {
-                ParseFormula(std::string_view(s).substr(1));
+                // A value that reads as a formula is written as one, so it must be one.
+                try {
+                    ParseFormula(std::string_view(s).substr(1));
+                } catch (const rtl::EConvertError& e) {
+                    Fail(row, c.Col, {}, e.Message());
+                }
                 c.Kind = TCellKind::Formula;
                 c.Index = Res.AddFormulaEntry(s.substr(1));
             } else {

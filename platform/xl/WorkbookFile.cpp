@@ -10,8 +10,11 @@
 #include "rtl/Utf8.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace xl {
@@ -34,17 +37,38 @@ void SaveWorkbook(TWorkbook& book, const std::string& path) {
     for (std::uint32_t i = 0; i < book.Strings().Count(); ++i)
         if (rtl::Utf8Length(book.Strings().Get(i)) > 32767)
             throw rtl::EInvalidOperation("\"" + path + "\": a cell text is longer than the 32,767 characters a cell holds");
-    // Written beside the target and moved over it only when complete, so a failure
-    // leaves no partial file and an existing file intact.
+    // Written beside the target and moved over it only when complete and on the disk, so
+    // a failure leaves no partial file and an existing file intact.
     std::string work = path + ".~" + std::to_string(::getpid()) + "-" + std::to_string(++gWorkCounter);
+    auto fail = [&] {
+        const int cause = errno;
+        std::remove(work.c_str());
+        throw rtl::EInOutError("Cannot write \"" + path + "\": " + std::strerror(cause));
+    };
     try {
         if (format == TFileFormat::Xls) SaveXls(book, work);
         else SaveXlsx(book, work, format == TFileFormat::Xlsm);
-        if (std::rename(work.c_str(), path.c_str()) != 0) throw rtl::EInOutError("Cannot write \"" + path + "\"");
+    } catch (const rtl::EInOutError& e) {
+        // The writers name the work file; the user knows the target.
+        std::string text = e.Message();
+        for (std::size_t at = text.find(work); at != std::string::npos; at = text.find(work, at + path.size()))
+            text.replace(at, work.size(), path);
+        std::remove(work.c_str());
+        throw rtl::EInOutError(text);
     } catch (...) {
         std::remove(work.c_str());
         throw;
     }
+    const int fd = ::open(work.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail();
+    if (::fsync(fd) != 0) {
+        const int cause = errno;
+        ::close(fd);
+        errno = cause;
+        fail();
+    }
+    ::close(fd);
+    if (std::rename(work.c_str(), path.c_str()) != 0) fail();
 }
 
 std::unique_ptr<TWorkbook> LoadWorkbook(const std::string& path) {

@@ -462,9 +462,17 @@ void ReadPrintTitles(const TNode& name, TWorkbook& book) {
 
 }  // namespace
 
-std::unique_ptr<TWorkbook> LoadXlsx(const std::string& path, std::uint64_t maxPart) {
+namespace {
+
+std::string NotAWorkbook(const std::string& path) { return "\"" + path + "\" is not a workbook"; }
+
+bool NamesTheFile(const rtl::Exception& e, const std::string& path) {
+    return e.Message().rfind(NotAWorkbook(path), 0) == 0;
+}
+
+std::unique_ptr<TWorkbook> ReadPackage(const std::string& path, std::uint64_t maxPart) {
     TZipReader zip(path, maxPart);
-    auto fail = [&](const std::string& why) { throw rtl::EConvertError("\"" + path + "\" is not a workbook: " + why); };
+    auto fail = [&](const std::string& why) { throw rtl::EConvertError(NotAWorkbook(path) + ": " + why); };
     if (!zip.Has("[Content_Types].xml")) fail("it has no content types");
     std::string main = "xl/workbook.xml";
     if (zip.Has("_rels/.rels")) {
@@ -509,9 +517,8 @@ std::unique_ptr<TWorkbook> LoadXlsx(const std::string& path, std::uint64_t maxPa
         TSheetHandler handler(*sheet, shared, xfs, path);
         try {
             ParseXml(zip.Read(part), handler, path, part);
-        } catch (const rtl::EConvertError&) {
-            throw;
         } catch (const rtl::Exception& e) {
+            if (NamesTheFile(e, path)) throw;
             fail("sheet \"" + std::string(name) + "\": " + e.Message());
         }
         sheet->Recalculate();
@@ -519,6 +526,20 @@ std::unique_ptr<TWorkbook> LoadXlsx(const std::string& path, std::uint64_t maxPa
     if (const TNode* names = wb.First("definedNames"))
         for (const TNode* n : names->All("definedName")) ReadPrintTitles(*n, *book);
     return book;
+}
+
+}  // namespace
+
+// Whatever a part holds, the error names the file: the operator knows which template.
+std::unique_ptr<TWorkbook> LoadXlsx(const std::string& path, std::uint64_t maxPart) {
+    try {
+        return ReadPackage(path, maxPart);
+    } catch (const rtl::EInOutError&) {
+        throw;
+    } catch (const rtl::Exception& e) {
+        if (NamesTheFile(e, path)) throw;
+        throw rtl::EConvertError(NotAWorkbook(path) + ": " + e.Message());
+    }
 }
 
 }  // namespace xl

@@ -1,5 +1,7 @@
 #include "xl/XmlWriter.h"
 
+#include "rtl/Utf8.h"
+
 namespace xl {
 
 void TXmlWriter::Escaped(std::string_view s, bool attribute) {
@@ -15,6 +17,24 @@ void TXmlWriter::Escaped(std::string_view s, bool attribute) {
         else if (c == '\r') rep = "&#13;";
         else if (c == '\t' && attribute) rep = "&#9;";
         else if (c < 0x20 && c != '\t' && c != '\n') rep = "";
+        else if (c >= 0x80) {
+            // Texts from a database or a file need not be clean UTF-8; a parser refuses the
+            // whole part for one broken sequence, so it becomes U+FFFD. U+FFFE and U+FFFF
+            // are no XML characters at all.
+            std::size_t next = i;
+            const char32_t cp = rtl::Utf8Next(s, next);
+            if (next == i + 1)
+                rep = "\xEF\xBF\xBD";
+            else if (cp == 0xFFFE || cp == 0xFFFF)
+                rep = "";
+            if (rep) {
+                buf_.append(s.data() + plain, i - plain);
+                buf_ += rep;
+                plain = next;
+            }
+            i = next - 1;
+            continue;
+        }
         if (!rep) continue;
         buf_.append(s.data() + plain, i - plain);
         buf_ += rep;

@@ -87,7 +87,8 @@ public:
 private:
     static constexpr std::size_t kChunk = 1 << 16;
     // Markup characters are escaped; control characters that XML 1.0 cannot carry are
-    // dropped (tab, line feed and carriage return stay).
+    // dropped (tab, line feed and carriage return stay), and so are U+FFFE and U+FFFF;
+    // a malformed UTF-8 sequence becomes U+FFFD.
     void Escaped(std::string_view s, bool attribute);
 
     TSink sink_;

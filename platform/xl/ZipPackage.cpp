@@ -6,6 +6,8 @@
 #include <minizip/zip.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 
 namespace xl {
@@ -37,10 +39,16 @@ TZipReader::TZipReader(const std::string& path, std::uint64_t maxPart, std::uint
     try {
         int rc = unzGoToFirstFile(zip_);
         while (rc == UNZ_OK) {
-            char name[1024];
+            // The name is asked for at its own length: the library does not end a name that
+            // fills the buffer.
             unz_file_info64 info{};
-            if (unzGetCurrentFileInfo64(zip_, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) Fail("a damaged entry");
-            std::string n(name);
+            if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+                Fail("a damaged entry");
+            std::string n(info.size_filename, '\0');
+            if (unzGetCurrentFileInfo64(zip_, &info, n.data(), static_cast<uLong>(n.size()), nullptr, 0, nullptr, 0) !=
+                UNZ_OK)
+                Fail("a damaged entry");
+            if (n.find('\0') != std::string::npos) Fail("a damaged entry name");
             if (!SafePartName(n)) Fail("the part name \"" + n + "\" points outside the package");
             if (n.back() != '/') names_.push_back(n);
             rc = unzGoToNextFile(zip_);
@@ -88,8 +96,9 @@ std::string TZipReader::Read(const std::string& name) {
 }
 
 TZipWriter::TZipWriter(const std::string& path, int level) : path_(path), level_(level) {
+    errno = 0;
     zip_ = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    if (!zip_) throw rtl::EInOutError("Cannot create \"" + path + "\"");
+    if (!zip_) throw rtl::EInOutError("Cannot create \"" + path + "\"" + (errno ? std::string(": ") + std::strerror(errno) : ""));
 }
 
 TZipWriter::~TZipWriter() {
@@ -99,7 +108,11 @@ TZipWriter::~TZipWriter() {
     }
 }
 
-void TZipWriter::Fail(const std::string& why) const { throw rtl::EInOutError("Cannot write \"" + path_ + "\": " + why); }
+// The library keeps only its own status; the cause of a failed write is the errno its
+// file calls left, cleared before each call.
+void TZipWriter::Fail(const std::string& why) const {
+    throw rtl::EInOutError("Cannot write \"" + path_ + "\": " + why + (errno ? std::string(" (") + std::strerror(errno) + ")" : ""));
+}
 
 void TZipWriter::BeginPart(const std::string& name) {
     zip_fileinfo info{};
@@ -112,6 +125,7 @@ void TZipWriter::BeginPart(const std::string& name) {
     info.tmz_date.tm_mday = static_cast<uInt>(tm.tm_mday);
     info.tmz_date.tm_mon = static_cast<uInt>(tm.tm_mon);
     info.tmz_date.tm_year = static_cast<uInt>(tm.tm_year + 1900);
+    errno = 0;
     if (zipOpenNewFileInZip64(zip_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, level_, 1) != ZIP_OK)
         Fail("part " + name);
     open_ = true;
@@ -120,6 +134,7 @@ void TZipWriter::BeginPart(const std::string& name) {
 void TZipWriter::Write(const char* data, std::size_t size) {
     while (size > 0) {
         auto chunk = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
+        errno = 0;
         if (zipWriteInFileInZip(zip_, data, chunk) != ZIP_OK) Fail("a failed write");
         data += chunk;
         size -= chunk;
@@ -128,10 +143,12 @@ void TZipWriter::Write(const char* data, std::size_t size) {
 
 void TZipWriter::EndPart() {
     open_ = false;
+    errno = 0;
     if (zipCloseFileInZip(zip_) != ZIP_OK) Fail("a failed write");
 }
 
 void TZipWriter::Close() {
+    errno = 0;
     int rc = zipClose(zip_, nullptr);
     zip_ = nullptr;
     if (rc != ZIP_OK) Fail("a failed write");

@@ -148,6 +148,24 @@ TEST_F(FilterTest, ATextThatDoesNotParseNamesTheExpressionAndThePosition) {
     }
 }
 
+// Nesting is bounded: thousands of parentheses, NOTs or chained conditions are refused
+// instead of exhausting the stack; the depth real filters use passes.
+TEST_F(FilterTest, NestingPastItsBoundIsRefused) {
+    auto repeat = [](const std::string& part, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i) text += part;
+        return text;
+    };
+    const std::string deep[] = {repeat("(", 100000) + "STATE = 1" + repeat(")", 100000),
+                                repeat("NOT ", 100000) + "STATE = 1", "STATE = 1" + repeat(" OR STATE = 1", 100000),
+                                "STATE = 1" + repeat(" AND STATE = 1", 100000)};
+    for (const std::string& filter : deep)
+        EXPECT_THAT(ErrorOf<EDatabaseError>([&] { TFilterExpr::Parse(filter); }),
+                    HasSubstr("nested deeper than 200 levels"))
+            << filter.substr(0, 20);
+    EXPECT_NO_THROW(TFilterExpr::Parse(repeat("(", 60) + "STATE = 1" + repeat(" AND STATE = 1)", 60)));
+}
+
 // The text is parsed where it is set: a bad one is refused there and the filter in force
 // stays, whether the data set is filtered or not.
 TEST_F(FilterTest, ABadFilterIsRefusedAndTheFilterInForceStays) {

@@ -46,14 +46,16 @@ TEST(Translator, WritesTheDialectsConstructsForTheEngine) {
     const std::pair<const char*, const char*> cases[] = {
         {"SELECT DECODE(X.GUID_SERVICE, NULL, '-', '+') AS RCHECK FROM X",
          "SELECT CASE WHEN X.GUID_SERVICE IS NULL THEN '-' ELSE '+' END AS RCHECK FROM X"},
-        {"select nvl(a, 0), nvl2(b, 1, 2) from t", "SELECT IFNULL(a, 0), CASE WHEN b IS NOT NULL THEN 1 ELSE 2 END FROM t"},
+        {"select nvl(a, 0), nvl2(b, 1, 2) from t",
+         "SELECT IFNULL(a, 0), CASE WHEN b IS NOT NULL THEN 1 ELSE 2 END FROM t"},
         {"SELECT '' as RUV, '+' as RCHECK FROM sys.dual where rownum <=1",
          "SELECT NULL AS RUV, '+' AS RCHECK FROM (SELECT 'X' AS DUMMY) DUAL LIMIT 1"},
         {"SELECT a || ' ' || b FROM t", "SELECT ORA_CONCAT(a, ' ', b) FROM t"},
         {"SELECT * FROM RUV.CARD C, OC_57xx.dpr D WHERE C.ID = :pid",
          "SELECT * FROM CARD C, \"OC_57XX$DPR\" D WHERE (C.ID = :PID)"},
         {"SELECT RUV.REQUEST('OBJECT', 'PACKAGE', 'PARAM_PACK', NULL) as vrequest FROM DUAL",
-         "SELECT ORA_F_RUV__REQUEST('OBJECT', 'PACKAGE', 'PARAM_PACK', NULL) AS vrequest FROM (SELECT 'X' AS DUMMY) DUAL"},
+         "SELECT ORA_F_RUV__REQUEST('OBJECT', 'PACKAGE', 'PARAM_PACK', NULL) AS vrequest FROM (SELECT 'X' AS DUMMY) "
+         "DUAL"},
         {"SELECT trunc(sysdate), to_char(d, 'DD.MM.YYYY') FROM t",
          "SELECT ORA_TRUNC(ORA_SYSDATE()), ORA_TO_CHAR(d, 'DD.MM.YYYY') FROM t"},
         {"SELECT a FROM t ORDER BY a, b DESC", "SELECT a FROM t ORDER BY a NULLS LAST, b DESC NULLS FIRST"},
@@ -66,6 +68,9 @@ TEST(Translator, WritesTheDialectsConstructsForTheEngine) {
          "INSERT INTO \"OC_57XX$DPR\" (id_dpr, name) VALUES (3, 'R_Cards.dpr')"},
         {"SELECT (NVL(MAX(id_dpr), 0) + 1) as dpr_id_next FROM oc_57xx.dpr",
          "SELECT (IFNULL(MAX(id_dpr), 0) + 1) AS dpr_id_next FROM \"OC_57XX$DPR\" dpr"},
+        // Names the engine reads as its own words are quoted, so the statement still parses.
+        {"SELECT t.update, key, abort FROM t WHERE update <= 0",
+         "SELECT t.\"update\" AS \"update\", \"key\", \"abort\" FROM t WHERE (\"update\" <= 0)"},
     };
     for (const auto& [oracle, engine] : cases) EXPECT_EQ(Sql(oracle), engine) << oracle;
 }
@@ -121,8 +126,10 @@ TEST(Translator, HintsTellTheTypesOfComputedColumns) {
 }
 
 TEST(Translator, RefusesWhatItDoesNotKnowNamingTheConstructAndThePlace) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"SELECT a FROM t START WITH a = 1 CONNECT BY PRIOR a = b", "a hierarchical query (CONNECT BY) (line 1, column 17)"},
+    using namespace std::string_literals;
+    const std::pair<std::string, const char*> cases[] = {
+        {"SELECT a FROM t START WITH a = 1 CONNECT BY PRIOR a = b",
+         "a hierarchical query (CONNECT BY) (line 1, column 17)"},
         {"SELECT a FROM XXX.V_CLIENTTRN", "the unknown schema XXX in XXX.V_CLIENTTRN (line 1, column 15)"},
         {"SELECT 'abc FROM t", "an unterminated string literal (line 1, column 8)"},
         {"SELECT a FROM t WHERE rownum <= 5 ORDER BY a", "ROWNUM together with ORDER BY"},
@@ -133,8 +140,47 @@ TEST(Translator, RefusesWhatItDoesNotKnowNamingTheConstructAndThePlace) {
         {"MERGE INTO t USING u ON (1=1)", "the statement MERGE"},
         {"begin RUV.NO_SUCH.PROC(1); end;", "the unknown server procedure RUV.NO_SUCH.PROC"},
         {"SELECT RUV.NO_FUNC(1) FROM DUAL", "the unknown function RUV.NO_FUNC"},
+        // Bind names travel to the engine, which takes letters, digits, "_" and "$" in them.
+        {"SELECT :P#1 FROM DUAL", "the bind variable :P#1 (line 1, column 8)"},
+        {"SELECT :\"a b\" FROM DUAL", "the bind variable :a b (line 1, column 8)"},
+        // A qualified star stands only as a whole item of the select list.
+        {"SELECT C * D.* FROM D", "a qualified star (.*) inside an expression (line 1, column 12)"},
+        {"SELECT -D.*, 1 FROM D", "a qualified star (.*) inside an expression (line 1, column 8)"},
+        {"SELECT D.* update FROM D", "an alias of a qualified star (.*) (line 1, column 12)"},
+        {"SELECT a FROM D WHERE (D.*) = 1", "a qualified star (.*) inside an expression (line 1, column 24)"},
+        // The engine stops reading at a NUL byte, so the rest of the statement would be lost.
+        {"SELECT 'a\0b' FROM DUAL"s, "a NUL character (line 1, column 10)"},
+        {"SELECT \"A\0\" FROM DUAL"s, "a NUL character (line 1, column 10)"},
     };
     for (const auto& [oracle, what] : cases) EXPECT_NE(Refusal(oracle).find(what), std::string::npos) << oracle << " → " << Refusal(oracle);
+}
+
+// Nesting is bounded, so a statement of thousands of parentheses, signs or NOTs is refused
+// instead of exhausting the stack; the depth real statements use passes.
+TEST(Translator, RefusesNestingPastItsBoundAndTakesWhatRealStatementsUse) {
+    auto nested = [](int depth, const std::string& open, const std::string& close) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += open;
+        text += "1";
+        for (int i = 0; i < depth; ++i) text += close;
+        return text;
+    };
+    for (const auto& [open, close] :
+         {std::pair<std::string, std::string>{"(", ")"}, {"- ", ""}, {"(SELECT ", " FROM DUAL)"}}) {
+        SCOPED_TRACE(open);
+        EXPECT_NE(Refusal("SELECT " + nested(100000, open, close) + " FROM DUAL").find("nested deeper than"),
+                  std::string::npos);
+        EXPECT_NO_THROW(Sql("SELECT " + nested(60, open, close) + " FROM DUAL"));
+    }
+    EXPECT_NE(Refusal("SELECT 1 FROM DUAL WHERE " + nested(100000, "NOT ", "") + " = 1").find("nested deeper than"),
+              std::string::npos);
+    // Chains nest to the left as they are read.
+    for (const std::string op : {" OR ", " AND ", " + ", " * "}) {
+        std::string chain = "a";
+        for (int i = 0; i < 100000; ++i) chain += op + "a";
+        EXPECT_NE(Refusal("SELECT 1 FROM DUAL WHERE " + chain + " = 1").find("nested deeper than"), std::string::npos)
+            << op;
+    }
 }
 
 }  // namespace

@@ -110,14 +110,20 @@ TEST(Format, WrongKindOrMissingArgumentRaisesNamingTheFormat) {
         rtl::TVarRec arg;
     };
     const Case cases[] = {
-        {"Сумма %f", rtl::TVarRec(1)},      // an integer is not a float
-        {"Счёт %d", rtl::TVarRec(1.5)},     // a float is not an integer
-        {"Счёт %d", rtl::TVarRec("12")},    // nor is a text
-        {"Имя %s", rtl::TVarRec(7)},        // an integer is not a text
-        {"Флаг %d", rtl::TVarRec(true)},    // nor is a Boolean
+        {"Сумма %f", rtl::TVarRec(1)},    // an integer is not a float
+        {"Счёт %d", rtl::TVarRec(1.5)},   // a float is not an integer
+        {"Счёт %d", rtl::TVarRec("12")},  // nor is a text
+        {"Имя %s", rtl::TVarRec(7)},      // an integer is not a text
+        {"Флаг %d", rtl::TVarRec(true)},  // nor is a Boolean
         {"Адрес %p", rtl::TVarRec(7)},
-        {"Хвост %", rtl::TVarRec(7)},       // a lone percent sign
-        {"Буква %q", rtl::TVarRec(7)},      // no such type
+        {"Хвост %", rtl::TVarRec(7)},   // a lone percent sign
+        {"Буква %q", rtl::TVarRec(7)},  // no such type
+        // Widths, precisions and indexes past any sane text: a number that overflows, or
+        // one that would make the process allocate gigabytes of padding.
+        {"Ширина %99999999999999999999d", rtl::TVarRec(7)},
+        {"Ширина %2000000000d", rtl::TVarRec(7)},
+        {"Точность %.2000000000d", rtl::TVarRec(7)},
+        {"Номер %155555555555555555555:s", rtl::TVarRec("x")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
@@ -128,6 +134,7 @@ TEST(Format, WrongKindOrMissingArgumentRaisesNamingTheFormat) {
     EXPECT_TRUE(ThrowsWith<rtl::EConvertError>([] { Format("%d и %d", {1}); }, "No argument for format '%d и %d'"));
     EXPECT_TRUE(ThrowsWith<rtl::EConvertError>([] { Format("%2:d", {1, 2}); }, "'%2:d'"));
     EXPECT_TRUE(ThrowsWith<rtl::EConvertError>([] { Format("[%*d]", {5}); }, "'[%*d]'"));
+    EXPECT_TRUE(ThrowsWith<rtl::EConvertError>([] { Format("[%*d]", {2000000000, 5}); }, "'[%*d]' invalid"));
 }
 
 }  // namespace

@@ -250,6 +250,18 @@ TEST_F(IniFile, RewritingKeepsOtherLinesCommentsAndLineEnds) {
               "[C]\r\nw=4\r\n");
 }
 
+// A file saved by an editor that marks UTF-8 keeps its mark: dropping it would also make
+// a second mark at the start (or bytes that look like one) read as the first.
+TEST_F(IniFile, RewritingKeepsTheByteOrderMark) {
+    WriteFile(name, "\xEF\xBB\xBF\xEF\xBB\xBFjunk\n[A]\nx=1\n");
+    TIniFile ini(name);
+    ini.WriteString("A", "y", "Карта");
+    EXPECT_EQ(ReadFile(name), "\xEF\xBB\xBF\xEF\xBB\xBFjunk\n[A]\nx=1\ny=Карта\n");
+    WriteFile(name, "[A]\nx=1\n");
+    ini.WriteString("A", "x", "2");
+    EXPECT_EQ(ReadFile(name), "[A]\nx=2\n");
+}
+
 TEST_F(IniFile, SectionsKeysAndErasing) {
     WriteFile(name, "[One]\na=1\nb=\"2\"\n[Two]\nc=3\n[three]\n");
     TIniFile ini(name);

@@ -244,6 +244,10 @@ TEST_F(EXLReportTest, TemplateErrorsNameFileSheetCellAndText) {
     Rep->OnBeforeBuild = xl::TEXLBeforeBuildEvent::FromFunction([&](rtl::TObject*) { Rep->TemplateSheet()->SetText(6, 2, "[sum AMOUNT]"); });
     expectError("cell B6", "totals belong in a group footer or the summary band");
     Rep->OnBeforeBuild = nullptr;
+    // A value that reads as a formula but is none (the title stands in A1).
+    Rep->Dictionary().FieldByName("Title")->Value = "=Период: (";
+    expectError("cell A1", "\"=Период: (\" is not a valid formula");
+    Rep->Dictionary().FieldByName("Title")->Value = "Обслуживания по картам";
     std::ofstream(dir.File("notes.xlsx")) << "not a workbook";
     Rep->Template = dir.File("notes.xlsx");
     expectError(dir.File("notes.xlsx") + "\" is not a workbook", "");

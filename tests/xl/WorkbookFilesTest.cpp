@@ -99,6 +99,34 @@ TEST_P(FilesTest, AFailedWriteLeavesTheOldFileAndNoPartialOne) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
+// Texts from a database or a file need not be clean UTF-8; a broken sequence becomes the
+// replacement character and what XML cannot carry is dropped, so the file still opens.
+TEST_P(FilesTest, TextsThatAreNoCleanUtf8StillMakeAReadableFile) {
+    xl::TWorkbook book;
+    xl::TSheet* s = book.AddSheet("Лист\xD0");
+    s->SetText(1, 1,
+               "ул\xD0"
+               "E. Мира");  // a lead byte without its follower
+    s->SetText(2, 1,
+               "a\xFF\xC0\xAF"
+               "b");                                      // bytes no sequence starts with, an overlong '/'
+    s->SetText(3, 1, "x\xEF\xBF\xBEy\x01z\xEF\xBF\xBD");  // U+FFFE, a control character, a real U+FFFD
+    const std::string path = dir.File(std::string("unclean") + GetParam());
+    xl::SaveWorkbook(book, path);
+    ExpectValidWorkbook(path);
+    auto rb = ReadBack(path);
+    EXPECT_EQ(rb.Sheets, std::vector<std::string>{"Лист\uFFFD"});
+    EXPECT_EQ(rb.Cell("Лист\uFFFD!A1").Value,
+              "ул\uFFFD"
+              "E. Мира");
+    EXPECT_EQ(rb.Cell("Лист\uFFFD!A2").Value,
+              "a\uFFFD\uFFFD\uFFFD"
+              "b");
+    if (std::string(GetParam()) != ".xls") {
+        EXPECT_EQ(rb.Cell("Лист\uFFFD!A3").Value, "xyz\uFFFD");
+    }
+}
+
 TEST_P(FilesTest, FrozenRowsAndPrintTitlesReachTheFile) {
     xl::TWorkbook book;
     book.AddSheet("Cover")->SetNumber(1, 1, 1);
@@ -234,10 +262,24 @@ TEST(XlsxReader, RefusesWhatIsNoSoundWorkbook) {
     };
     zip("climb.xlsx", "z.writestr('[Content_Types].xml', '<Types/>')\nz.writestr('../../evil.xml', 'x')\n");
     expectRefused(dir.File("climb.xlsx"), "points outside the package");
+    // A name longer than any buffer a reader might keep for it, still climbing out at its end.
+    zip("long-name.xlsx",
+        "z.writestr('[Content_Types].xml', '<Types/>')\nz.writestr('a' * 1100 + '/../../evil.xml', 'x')\n");
+    expectRefused(dir.File("long-name.xlsx"), "/../../evil.xml\" points outside the package");
     zip("bomb.xlsx", "z.writestr('[Content_Types].xml', '<Types/>')\nz.writestr('xl/workbook.xml', ' ' * 5000000)\n");
     expectRefused(dir.File("bomb.xlsx"), "expands beyond 1000000 bytes", 1000000);
     zip("broken.xlsx", "z.writestr('[Content_Types].xml', '<Types/>')\nz.writestr('xl/workbook.xml', '<workbook><sheets>')\n");
     expectRefused(dir.File("broken.xlsx"), "part xl/workbook.xml");
+    // A sound package whose sheet holds a cell address that is none.
+    zip("bad-cell.xlsx",
+        "z.writestr('[Content_Types].xml', '<Types/>')\n"
+        "z.writestr('xl/workbook.xml', '<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" sheetId=\"1\" "
+        "r:id=\"rId1\"/></sheets></workbook>')\n"
+        "z.writestr('xl/_rels/workbook.xml.rels', '<Relationships><Relationship Id=\"rId1\" Type=\"t/worksheet\" "
+        "Target=\"worksheets/sheet1.xml\"/></Relationships>')\n"
+        "z.writestr('xl/worksheets/sheet1.xml', '<worksheet><sheetData><row r=\"1\"><c "
+        "r=\"A0\"><v>1</v></c></row></sheetData></worksheet>')\n");
+    expectRefused(dir.File("bad-cell.xlsx"), "sheet \"S\": 'A0' is not a valid cell address");
     EXPECT_THROW(xl::LoadWorkbook(dir.File("missing.xlsx")), rtl::EInOutError);
 }
 
