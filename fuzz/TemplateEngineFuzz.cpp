@@ -197,8 +197,9 @@ bool NamesACell(const std::string& m) {
         while (i < m.size() && i - start < 4 && m[i] >= 'A' && m[i] <= 'Z') ++i;
         return i > start && i - start <= 3 && i < m.size() && m[i] >= '0' && m[i] <= '9';
     };
-    for (std::size_t at = m.find("cell "); at != std::string::npos; at = m.find("cell ", at + 1))
-        if (addressAt(at + 5)) return true;
+    for (const char* word : {"cell ", "Cell "})
+        for (std::size_t at = m.find(word); at != std::string::npos; at = m.find(word, at + 1))
+            if (addressAt(at + 5)) return true;
     for (const std::string word : {"band ", "bands "})
         for (std::size_t at = m.find(word); at != std::string::npos; at = m.find(word, at + 1)) {
             std::size_t i = at + word.size();

@@ -90,7 +90,8 @@ public:
 
 private:
     [[noreturn]] void Fail(const std::string& what) const {
-        throw rtl::EConvertError("The formula \"=" + text_ + "\" cannot be written to .xls: " + what + " is not supported there");
+        throw rtl::EConvertError("The formula \"=" + text_ + "\" cannot be written to .xls: " + what +
+                                 " is not supported there (an .xlsx file keeps it)");
     }
     void Ref(const TRef& r, bool refClass) {
         if (!r.Sheet.empty()) Fail("a reference to sheet \"" + r.Sheet + "\"");

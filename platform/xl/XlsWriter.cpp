@@ -127,7 +127,7 @@ void WriteFormula(TBytes& out, const TSheet& sheet, int row, const TCell& c) {
     b.U16(static_cast<unsigned>(tokens.Size()));
     b.Bytes(tokens.Data.data(), tokens.Size());
     if (b.Size() > kMaxRecordBody)
-        throw rtl::EConvertError("Cell " + CellName(row, c.Col) + " of sheet \"" + sheet.Name() + "\": the formula is too long for .xls");
+        throw rtl::EConvertError("Cell " + CellName(row, c.Col) + " of sheet \"" + sheet.Name() + "\": the formula is too long for .xls (an .xlsx file keeps it)");
     out.Record(0x0006, b);
     if (text) {
         std::u16string s = ToUtf16(v.Text);

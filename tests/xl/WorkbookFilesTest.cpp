@@ -84,6 +84,25 @@ TEST_P(FilesTest, WrittenFilePassesTheCheckerAndReadsBackTheSame) {
     EXPECT_EQ(rb.Heights[s + "1"], "31.5");
 }
 
+// A formula .xls cannot hold (a bare name) is refused naming the cell and the format that
+// keeps it; the same workbook saves as .xlsx.
+TEST(XlsFormulas, AFormulaTheFormatCannotHoldNamesItsCellAndTheWayOut) {
+    xltest::TTempDir dir;
+    xl::TWorkbook book;
+    xl::TSheet* s = book.AddSheet("Tpl");
+    s->SetFormula(10, 2, "resTerminal");
+    try {
+        xl::SaveWorkbook(book, dir.File("names.xls"));
+        ADD_FAILURE() << "the formula was written to .xls";
+    } catch (const rtl::Exception& e) {
+        EXPECT_NE(e.Message().find("Cell B10 of sheet \"Tpl\""), std::string::npos) << e.Message();
+        EXPECT_NE(e.Message().find(".xlsx"), std::string::npos) << e.Message();
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("names.xls")));
+    xl::SaveWorkbook(book, dir.File("names.xlsx"));
+    ExpectValidWorkbook(dir.File("names.xlsx"));
+}
+
 TEST_P(FilesTest, AFailedWriteLeavesTheOldFileAndNoPartialOne) {
     std::string path = dir.File(std::string("keep") + GetParam());
     std::ofstream(path) << "old report";
