@@ -9,6 +9,7 @@
 
 #include "ComUnits/TempFolder.h"
 #include "server/DemoData.h"
+#include "server/DemoDatabaseOnce.h"
 #include "vcl/Forms.h"
 #include "vcl/ScriptedUI.h"
 
@@ -19,19 +20,7 @@
 
 namespace cardwindow {
 
-inline const std::string& DemoFile() {
-    static TTempFolder dir;
-    static const std::string path = [] {
-        const std::string p = dir / "demo.db";
-        server::TDemoOptions o;
-        o.Cards = 30;
-        o.Servicings = 1500;
-        o.Seed = 3;
-        server::MakeDemoDatabase(p, o);
-        return p;
-    }();
-    return path;
-}
+inline const std::string& DemoFile() { return servertest::DemoDatabaseOnce(30, 1500, 3); }
 
 // The console with its session, and the window on it, shown; freed at the end.
 class CardWindowTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include "ComUnits/TempFolder.h"
 #include "rtl/Files.h"
 #include "server/DemoData.h"
+#include "server/DemoDatabaseOnce.h"
 
 #include <sys/wait.h>
 
@@ -31,16 +32,4 @@ inline TRun ConsoleProgram(const std::string& args) {
     return r;
 }
 
-inline const std::string& ConsoleDemoDb() {
-    static TTempFolder dir;
-    static const std::string path = [] {
-        const std::string p = dir / "demo.db";
-        server::TDemoOptions o;
-        o.Cards = 40;
-        o.Servicings = 3000;
-        o.Seed = 5;
-        server::MakeDemoDatabase(p, o);
-        return p;
-    }();
-    return path;
-}
+inline const std::string& ConsoleDemoDb() { return servertest::DemoDatabaseOnce(40, 3000, 5); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "OraTestSupport.h"
+#include "DemoDatabaseOnce.h"
 
 #include "ora/OraQuery.h"
 #include "server/DemoData.h"
@@ -9,19 +10,7 @@
 
 namespace servertest {
 
-inline const std::string& DemoFile() {
-    static oratest::TTempDir dir;
-    static const std::string path = [] {
-        const std::string p = dir / "demo.db";
-        server::TDemoOptions o;
-        o.Cards = 300;
-        o.Servicings = 3000;
-        o.Seed = 7;
-        server::MakeDemoDatabase(p, o);
-        return p;
-    }();
-    return path;
-}
+inline const std::string& DemoFile() { return DemoDatabaseOnce(300, 3000, 7); }
 
 // A session on the demo database with the server objects attached.
 inline ora::TOraSession* Session(vcl::TComponent* owner, const std::string& user = "RUV") {
