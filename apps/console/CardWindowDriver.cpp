@@ -27,11 +27,12 @@ struct TPageNames {
     const char* Query;  // the card list of the page
     const char* Grid;   // the grid the page ticks in
     const char* CheckAll;
+    const char* UncheckAll;
 };
 constexpr TPageNames kPages[] = {
-    {"cards", "TS_CRD", "OraQuery1", "DBGridCards", "tbCardsCheckAll"},
-    {"clients", "TS_CLNT", "OraQueryClientCards", "DBGridCardClient", "tbClientCardsCheckAll"},
-    {"groups", "TS_GRCRD", "Q_SubGroupItems", "DBGrid_SubGroupItems", "tbItemsCheckAll"},
+    {"cards", "TS_CRD", "OraQuery1", "DBGridCards", "tbCardsCheckAll", "tbCardsUncheckAll"},
+    {"clients", "TS_CLNT", "OraQueryClientCards", "DBGridCardClient", "tbClientCardsCheckAll", "tbClientCardsUncheckAll"},
+    {"groups", "TS_GRCRD", "Q_SubGroupItems", "DBGrid_SubGroupItems", "tbItemsCheckAll", "tbItemsUncheckAll"},
 };
 
 [[noreturn]] void Fail(const std::string& text) { throw std::runtime_error(text); }
@@ -105,19 +106,31 @@ void TCardWindowDriver::TickAll() {
     Control<vcl::TToolButton>(ActivePage(*this).CheckAll)->UserClick();
 }
 
-void TCardWindowDriver::TickCards(const std::vector<std::string>& numbers) {
+void TCardWindowDriver::UntickAll() {
+    ShowRecordPage();
+    Control<vcl::TToolButton>(ActivePage(*this).UncheckAll)->UserClick();
+}
+
+void TCardWindowDriver::TickCards(const std::vector<std::string>& numbers) { SetCardTicks(numbers, true); }
+
+void TCardWindowDriver::UntickCards(const std::vector<std::string>& numbers) { SetCardTicks(numbers, false); }
+
+// The space bar in the grid turns the current record's tick over.
+void TCardWindowDriver::SetCardTicks(const std::vector<std::string>& numbers, bool ticked) {
     ShowRecordPage();
     ora::TOraQuery* q = CardQuery();
     vcl::TWinControl* grid = CardGrid();
     if (!q->Active()) q->Open();
+    const char* wanted = ticked ? "+" : "-";
     for (const std::string& number : numbers) {
         if (!q->Locate("NAME", rtl::Variant(number)))
             Fail("card number " + number + " is not in the list of the " + std::string(ActivePage(*this).Option) +
                  " page");
-        if (q->FieldByName("RCHECK")->GetAsString() == "+") continue;
+        if (q->FieldByName("RCHECK")->GetAsString() == wanted) continue;
         grid->SetFocus();
         grid->UserType(" ");
-        if (q->FieldByName("RCHECK")->GetAsString() != "+") Fail("card number " + number + " could not be ticked");
+        if (q->FieldByName("RCHECK")->GetAsString() != wanted)
+            Fail("card number " + number + " could not be " + (ticked ? "ticked" : "unticked"));
     }
 }
 
@@ -164,17 +177,19 @@ void TCardWindowDriver::ChooseGroup(const std::string& group) {
     }
 }
 
-int TCardWindowDriver::TickedCount() {
+int TCardWindowDriver::TickedCount() { return static_cast<int>(TickedNames().size()); }
+
+std::vector<std::string> TCardWindowDriver::TickedNames() {
+    std::vector<std::string> names;
     ora::TOraQuery* q = CardQuery();
-    if (!q->Active()) return 0;
-    int n = 0;
+    if (!q->Active()) return names;
     const db::TBookmark here = q->GetBookmark();
     q->DisableControls();
     for (q->First(); !q->Eof(); q->Next())
-        if (q->FieldByName("RCHECK")->GetAsString() == "+") ++n;
+        if (q->FieldByName("RCHECK")->GetAsString() == "+") names.push_back(q->FieldByName("NAME")->GetAsString());
     if (q->BookmarkValid(here)) q->GotoBookmark(here);
     q->EnableControls();
-    return n;
+    return names;
 }
 
 std::vector<std::string> TCardWindowDriver::ReportCaptions() {

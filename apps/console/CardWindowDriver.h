@@ -34,6 +34,10 @@ public:
     void TickAll();
     // Ticks the cards with these numbers in the page's card list.
     void TickCards(const std::vector<std::string>& numbers);
+    // Unticks the cards with these numbers in the page's card list.
+    void UntickCards(const std::vector<std::string>& numbers);
+    // Unticks every record of the page's ticking list (untick-all button).
+    void UntickAll();
     // Ticks the cards matching the condition through the condition dialog; `runModal`
     // must be arranged by the caller to answer the dialog (see ConditionScript).
     void TickByCondition();
@@ -43,6 +47,8 @@ public:
     void ChooseGroup(const std::string& group);
     // How many records of the current list are ticked.
     int TickedCount();
+    // The numbers (NAME) of the ticked records of the current list, in list order.
+    std::vector<std::string> TickedNames();
 
     // The report entries of the list, as shown.
     std::vector<std::string> ReportCaptions();
@@ -80,6 +86,7 @@ private:
     vcl::TWinControl* CardGrid() const;
     void ShowRecordPage();
     void ShowReportsPage();
+    void SetCardTicks(const std::vector<std::string>& numbers, bool ticked);
 
     vcl::TCustomForm* form_;
 };

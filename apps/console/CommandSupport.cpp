@@ -1,8 +1,12 @@
 #include "CommandSupport.h"
 
+#include "rtl/Files.h"
 #include "rtl/Strings.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 
 bool ParseWhole(const std::string& text, long long& out) {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 18) return false;
@@ -63,3 +67,17 @@ TInterruptScope::TInterruptScope() {
 }
 
 TInterruptScope::~TInterruptScope() { sigaction(SIGINT, &old_, nullptr); }
+
+std::string CheckOutputFolder(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder))
+        return "the output folder \"" + folder + "\" does not exist and cannot be made" +
+               (ec ? ": " + ec.message() : "");
+    const std::string probe = rtl::IncludeTrailingPathDelimiter(folder) + ".console-run-" + std::to_string(::getpid());
+    FILE* f = std::fopen(probe.c_str(), "w");
+    if (!f) return "the output folder \"" + folder + "\" cannot be written";
+    std::fclose(f);
+    std::remove(probe.c_str());
+    return {};
+}

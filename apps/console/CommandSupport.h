@@ -20,6 +20,10 @@ bool ParseNumberList(const std::string& text, std::vector<long long>& out);
 // whether a time was given.
 bool ParseDate(const std::string& text, rtl::TDateTime& out, bool& hasTime);
 
+// The output folder must take files: it is made when missing, and a file is tried in it.
+// Answers what is wrong with it, naming the folder; empty when it takes files.
+std::string CheckOutputFolder(const std::string& folder);
+
 // Set by Ctrl+C while a TInterruptScope lives.
 extern std::atomic<bool> gInterrupted;
 

@@ -5,15 +5,11 @@
 #include "PluginWindow.h"
 #include "RunUI.h"
 
-#include "res/Ucomlanguages.h"
-#include "res/Ucomresources.h"
 #include "rtl/Files.h"
 #include "rtl/Format.h"
 #include "rtl/Strings.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
-
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -183,31 +179,6 @@ std::string Parse(int argc, char** argv, TRunRequest& r, bool& help) {
     return {};
 }
 
-// The output folder must take files: it is made when missing, and a file is tried in it.
-std::string CheckFolder(const std::string& folder) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (!std::filesystem::is_directory(folder))
-        return "the output folder \"" + folder + "\" does not exist and cannot be made" +
-               (ec ? ": " + ec.message() : "");
-    const std::string probe = rtl::IncludeTrailingPathDelimiter(folder) + ".console-run-" + std::to_string(::getpid());
-    FILE* f = std::fopen(probe.c_str(), "w");
-    if (!f) return "the output folder \"" + folder + "\" cannot be written";
-    std::fclose(f);
-    std::remove(probe.c_str());
-    return {};
-}
-
-// Whether the summary lists a report that was not saved, not made or refused.
-bool SummaryHasFailures(const std::vector<std::string>& lines) {
-    const std::string failed[] = {TranslateAplText(rstrNotSaved), TranslateAplText(rstrRepsIsNotCreated),
-                                  TranslateAplText(rstrRefusedRepsCreation)};
-    for (const std::string& line : lines)
-        for (const std::string& heading : failed)
-            if (line.find(heading + ":") != std::string::npos) return true;
-    return false;
-}
-
 // Ticks the records the request names on the page the driver shows.
 void TickRecords(TCardWindowDriver& window, TRunUI& ui, const TRunRequest& r) {
     if (!r.Client.empty())
@@ -273,7 +244,7 @@ int RunCardWindow(const TRunRequest& r, TRunUI& ui) {
         if (code == 0) {
             const std::size_t before = ui.Problems().size();
             window.Run();
-            if (ui.Problems().size() > before || SummaryHasFailures(ui.LastList())) code = 1;
+            if (ui.Problems().size() > before || ui.LastListHasFailures()) code = 1;
             if (ui.LastList().empty() && code == 0) {
                 std::fprintf(stderr, "console run: the window made no report\n");
                 code = 1;
@@ -312,7 +283,7 @@ int RunCommand(int argc, char** argv) {
         return 2;
     }
     if (request.Output != "preview") {
-        if (const std::string problem = CheckFolder(request.Folder); !problem.empty()) {
+        if (const std::string problem = CheckOutputFolder(request.Folder); !problem.empty()) {
             std::fprintf(stderr, "console run: %s\n", problem.c_str());
             return 2;
         }

@@ -1,5 +1,7 @@
 #include "RunUI.h"
 
+#include "res/Ucomlanguages.h"
+#include "res/Ucomresources.h"
 #include "vcl/Forms.h"
 
 #include <cstdio>
@@ -22,9 +24,29 @@ int TRunUI::MessageBox(const vcl::TMessageBoxInfo& box) {
     return result;
 }
 
+namespace {
+
+// The progress of a quiet run: nothing shown, but Ctrl+C still cancels.
+class TSilentProgress : public vcl::TProgressView {
+public:
+    void SetCaption(const std::string&) override {}
+    void SetText(const std::string&) override {}
+    void Restart(const std::string&, int) override {}
+    bool Step(const std::string&) override { return true; }
+};
+
+}  // namespace
+
+std::unique_ptr<vcl::TProgressView> TRunUI::OpenProgress(const std::string& caption, const std::string& text,
+                                                         int count) {
+    if (quiet_) return std::make_unique<TCancelableProgress>(std::make_unique<TSilentProgress>());
+    return std::make_unique<TCancelableProgress>(terminal_.OpenProgress(caption, text, count));
+}
+
 void TRunUI::ShowList(const std::vector<std::string>& lines, const std::string& caption) {
     list_ = lines;
     listCaption_ = caption;
+    if (quiet_) return;
     std::printf("%s\n", caption.c_str());
     for (const std::string& line : lines) {
         // The lines carry CR LF pairs of their own (empty lines between the headings).
@@ -41,4 +63,23 @@ void TRunUI::RunModal(vcl::TCustomForm& form) {
     script_ = nullptr;
     if (script) script(form);
     if (form.ModalResult() == vcl::mrNone) form.SetModalResult(vcl::mrCancel);
+}
+
+bool TRunUI::LastListHasFailures() const {
+    const std::string failed[] = {TranslateAplText(rstrNotSaved), TranslateAplText(rstrRepsIsNotCreated),
+                                  TranslateAplText(rstrRefusedRepsCreation)};
+    for (const std::string& line : list_)
+        for (const std::string& heading : failed)
+            if (line.find(heading + ":") != std::string::npos) return true;
+    return false;
+}
+
+std::vector<std::string> TRunUI::LastListFiles() const {
+    std::vector<std::string> files;
+    for (const std::string& line : list_) {
+        const std::size_t open = line.find('<'), close = line.rfind('>');
+        if (open != std::string::npos && close != std::string::npos && close > open + 1)
+            files.push_back(line.substr(open + 1, close - open - 1));
+    }
+    return files;
 }

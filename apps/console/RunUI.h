@@ -15,15 +15,14 @@
 
 class TRunUI : public vcl::TUserInterface {
 public:
-    // answer: vcl::IDYES, vcl::IDNO, or 0 for the box's default button.
-    explicit TRunUI(int answer) : answer_(answer), terminal_(stderr, stdin, 0) {}
+    // answer: vcl::IDYES, vcl::IDNO, or 0 for the box's default button. A quiet one shows
+    // no progress and keeps the summaries to itself (boxes still go to the error stream).
+    explicit TRunUI(int answer, bool quiet = false) : answer_(answer), quiet_(quiet), terminal_(stderr, stdin, 0) {}
 
     int MessageBox(const vcl::TMessageBoxInfo& box) override;
     void Beep(vcl::UINT type) override { terminal_.Beep(type); }
     std::unique_ptr<vcl::TProgressView> OpenProgress(const std::string& caption, const std::string& text,
-                                                     int count) override {
-        return std::make_unique<TCancelableProgress>(terminal_.OpenProgress(caption, text, count));
-    }
+                                                     int count) override;
     void ShowList(const std::vector<std::string>& lines, const std::string& caption) override;
     // Runs the script set for the next modal window; without one the window is cancelled.
     void RunModal(vcl::TCustomForm& form) override;
@@ -36,9 +35,19 @@ public:
     // The lines of the last list shown under the caption, and the caption.
     const std::vector<std::string>& LastList() const noexcept { return list_; }
     const std::string& LastListCaption() const noexcept { return listCaption_; }
+    // Forgets the last summary, so that a run that shows none is told from one that did.
+    void ClearLastList() {
+        list_.clear();
+        listCaption_.clear();
+    }
+    // Whether the last summary lists a report that was not saved, not made or refused.
+    bool LastListHasFailures() const;
+    // The files the last summary names as saved (written between < and >).
+    std::vector<std::string> LastListFiles() const;
 
 private:
     int answer_;
+    bool quiet_;
     vcl::TTerminalUI terminal_;
     TModalScript script_;
     std::vector<std::string> problems_;

@@ -7,6 +7,7 @@
 #include "OpenCommand.h"
 #include "ReportCommand.h"
 #include "RunCommand.h"
+#include "SoakCommand.h"
 
 #include "R_CardsApi/R_CardsApi.h"
 #include "rtl/Cp1251.h"
@@ -39,6 +40,9 @@ void PrintUsage(std::FILE* out) {
                  "  report    make one report over a database and save it (console report --help)\n"
                  "  run       drive the card report window: tick records and reports, run them and\n"
                  "            preview, save or e-mail the workbooks (console run --help)\n"
+                 "  soak      keep the card report window ticking, unticking and running reports over\n"
+                 "            a set of cards, checking each round; run several at once to try a\n"
+                 "            database under concurrent use (console soak --help)\n"
                  "\n"
                  "Options:\n"
                  "  -h, --help  show this help (also: console <command> --help)\n",
@@ -100,6 +104,7 @@ int main(int argc, char** argv) {
     if (command == "open") return OpenCommand(argc - 1, argv + 1);
     if (command == "report") return ReportCommand(argc - 1, argv + 1);
     if (command == "run") return RunCommand(argc - 1, argv + 1);
+    if (command == "soak") return SoakCommand(argc - 1, argv + 1);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
             PrintUsage(stdout);
