@@ -24,6 +24,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -53,7 +54,8 @@ void Usage(std::FILE* out) {
                  "  - the card list the reports read in the database is exactly the choice,\n"
                  "  - every report was saved, and each saved file is a whole workbook.\n"
                  "The window takes no second run within a second of the last one; that second goes into\n"
-                 "ticking and unticking single cards, each checked in the window and in the database.\n"
+                 "ticking and unticking single cards (a hundred a second at most), each checked in the\n"
+                 "window and in the database.\n"
                  "Run several at once on one database, each with cards of its own, to try the database\n"
                  "under concurrent use: ticks and report lists belong to their session, so no round may\n"
                  "see another console's cards. Each round is printed; the first round that does not\n"
@@ -190,6 +192,7 @@ void CheckTicks(TCardWindowDriver& window, ora::IEngineConnection& db, const TNa
 
 // The window refuses a run that follows the last one within a second.
 constexpr std::chrono::milliseconds kRunPause{1100};
+constexpr std::chrono::milliseconds kTogglePause{10};
 
 // One round's choice: each card in or out at random, never none.
 TNames Choose(const TNames& cards, std::mt19937& rng) {
@@ -281,6 +284,9 @@ int Soak(const TSoakRequest& r, TRunUI& ui) {
                         ticked.erase(std::lower_bound(ticked.begin(), ticked.end(), card));
                     CheckTicks(window, db, ticked);
                     ++toggles;
+                    // At an operator's pace rather than flat out: the other consoles (and
+                    // whatever else runs on the machine) get their turn.
+                    std::this_thread::sleep_for(kTogglePause);
                 }
                 TickChoice(window, r.Cards, chosen, way);
                 CheckTicks(window, db, chosen);
