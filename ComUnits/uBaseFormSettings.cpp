@@ -8,7 +8,7 @@
 #include "vcl/Actions.h"
 
 namespace {
-constexpr const char* kUnit = "COMUNITS/uBaseFormSettings";
+constexpr const char* kBaseFormSettingsUnit = "COMUNITS/uBaseFormSettings";
 }
 
 // ---- TFilesForEMail
@@ -43,8 +43,8 @@ void TFilesForEMail::Delete(int index) {
 // ---- TDBGridOfQuery
 
 TDBGridOfQuery::TDBGridOfQuery(vcl::TCustomForm* owner, IDBGrid* grid) : owner_(owner), grid_(grid) {
-    rtl::Assert(owner != nullptr, "constructor TDBGridOfQuery.Create: AOwner = nil", kUnit, 0);
-    rtl::Assert(grid != nullptr, "constructor TDBGridOfQuery.Create: Grig = nil", kUnit, 0);
+    rtl::Assert(owner != nullptr, "constructor TDBGridOfQuery.Create: AOwner = nil", kBaseFormSettingsUnit, 0);
+    rtl::Assert(grid != nullptr, "constructor TDBGridOfQuery.Create: Grig = nil", kBaseFormSettingsUnit, 0);
     holder_.reset(new vcl::TComponent(nullptr));
     button_ = new vcl::TSpeedButton(holder_.get());
     vcl::TWinControl* g = grid->GetGrid();
@@ -146,7 +146,7 @@ RTL_DEFINE_CLASS(TTopControlPanel, vcl::TPanel)
 
 namespace {
 vcl::TComponent* HeaderOwner(vcl::TComponent* owner, vcl::TPanel* inspected) {
-    rtl::Assert(inspected != nullptr, "uBaseFormSettings.TControlPanel.Create: AIncpectedPanel = nil", kUnit, 0);
+    rtl::Assert(inspected != nullptr, "uBaseFormSettings.TControlPanel.Create: AIncpectedPanel = nil", kBaseFormSettingsUnit, 0);
     if (owner) return owner;
     return inspected->Owner() ? inspected->Owner() : inspected;
 }

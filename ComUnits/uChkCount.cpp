@@ -11,7 +11,7 @@
 #include <algorithm>
 
 namespace {
-constexpr const char* kUnit = "COMUNITS/uChkCount";
+constexpr const char* kChkCountUnit = "COMUNITS/uChkCount";
 
 // The master data source of a detail data set (queries and client data sets), or none.
 db::TDataSource* MasterSourceOf(db::TDataSet* ds) {
@@ -43,7 +43,7 @@ private:
 // ------------------------------------------------------------------ TChkState
 
 TChkState::TChkState(db::TDataSet* dataSet, TChkStateUpdate update) : dataSet_(dataSet), update_(std::move(update)) {
-    rtl::Assert(static_cast<bool>(update_), "TChkState.Create: pUpdEv=nil", kUnit, __LINE__);
+    rtl::Assert(static_cast<bool>(update_), "TChkState.Create: pUpdEv=nil", kChkCountUnit, __LINE__);
     savedOpen_ = dataSet_->AfterOpen;
     dataSet_->AfterOpen = db::TDataSetNotifyEvent(this, &TChkState::OnAfterOpen);
     if (db::TDataSetNotifyEvent* fetch = FetchEvent()) {
@@ -75,7 +75,7 @@ void TChkState::Fired(db::TDataSet* dataSet, const db::TDataSetNotifyEvent& save
 // ------------------------------------------------------------------ TChkStateList
 
 TChkStateList::TChkStateList(TFindGridEvent findGrid, vcl::TComponent* form) : findGrid_(std::move(findGrid)), form_(form) {
-    rtl::Assert(static_cast<bool>(findGrid_), "pEvent=nil", kUnit, __LINE__);
+    rtl::Assert(static_cast<bool>(findGrid_), "pEvent=nil", kChkCountUnit, __LINE__);
     const std::string text = TranslateAplText(rstr_fmtmsg_ReadDBRecords);
     single_ = " " + rtl::Format(text, {"%d"});
     pair_ = " " + rtl::Format(text, {"%d (%d)"});
@@ -114,7 +114,7 @@ void TChkStateList::SetActive(db::TDataSet* dataSet) {
 void TChkStateList::SetChildDS(db::TDataSet* master, db::TDataSet* child) {
     TChkState* item = FindItem(master);
     rtl::Assert(item != nullptr,
-                "TChkStateList.SetChildDS:\rMasterDS.Name=" + (master ? master->Name() : std::string()) + " - not found", kUnit,
+                "TChkStateList.SetChildDS:\rMasterDS.Name=" + (master ? master->Name() : std::string()) + " - not found", kChkCountUnit,
                 __LINE__);
     item->SetChildDataSet(child);
     if (child) watcher_->Watch(child);
@@ -122,7 +122,7 @@ void TChkStateList::SetChildDS(db::TDataSet* master, db::TDataSet* child) {
 }
 
 void TChkStateList::SetCountLabel(vcl::TLabel* label) {
-    rtl::Assert(label != nullptr, "Value=nil", kUnit, __LINE__);
+    rtl::Assert(label != nullptr, "Value=nil", kChkCountUnit, __LINE__);
     label_ = label;
     label_->SetShowHint(true);
     watcher_->Watch(label);
@@ -136,7 +136,7 @@ void TChkStateList::ItemFired(TChkState* item) {
 
 void TChkStateList::UpdateState() {
     if (items_.empty()) return;
-    rtl::Assert(active_ != nullptr, "TChkStateList.UpdateState: FActiveItem=nil", kUnit, __LINE__);
+    rtl::Assert(active_ != nullptr, "TChkStateList.UpdateState: FActiveItem=nil", kChkCountUnit, __LINE__);
     if (onUpdate_) onUpdate_(active_->DataSet(), 0);
     if (!label_) return;
     db::TDataSet* master = active_->DataSet();
@@ -147,7 +147,7 @@ void TChkStateList::UpdateState() {
         detail = master;
         master = src->DataSet();
     }
-    rtl::Assert(master != nullptr, "ds1=nil", kUnit, __LINE__);
+    rtl::Assert(master != nullptr, "ds1=nil", kChkCountUnit, __LINE__);
     vcl::TControl* grid = findGrid_(master);
     if (!grid) return;
     auto count = [](db::TDataSet* ds) { return ds->Active() ? ds->RecordCount() : 0; };

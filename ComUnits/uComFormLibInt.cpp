@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "ComUnits/uComFormLibInt";
+constexpr const char* kComFormLibIntUnit = "ComUnits/uComFormLibInt";
 rtl::HMODULE gLib = nullptr;
 
 template <class Proc>
@@ -16,7 +16,7 @@ Proc Find(const char* name) {
     void* lib = LoadComFormLib();
     void* p = rtl::GetProcAddress(lib, name);
     rtl::Assert(p != nullptr, rtl::Format("uComFormLibInt: \"%s\" procedure not found in ComFormLibs.dll", {name}),
-                kUnit, 0);
+                kComFormLibIntUnit, 0);
     return reinterpret_cast<Proc>(p);
 }
 

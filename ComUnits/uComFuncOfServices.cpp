@@ -8,7 +8,7 @@
 #include <system_error>
 
 namespace {
-constexpr const char* kUnit = "COMUNITS/uComFuncOfServices";
+constexpr const char* kComFuncOfServicesUnit = "COMUNITS/uComFuncOfServices";
 }
 
 std::string GetModulePath() {
@@ -25,7 +25,7 @@ std::string GetServiceGUID() {
     auto getList = lib ? reinterpret_cast<TGetServiceList>(rtl::GetProcAddress(lib, "GetServiceList")) : nullptr;
     std::string id;
     try {
-        rtl::Assert(getList != nullptr, "GetServiceGUID: @GetServiceList = nil!!!", kUnit, 60);
+        rtl::Assert(getList != nullptr, "GetServiceGUID: @GetServiceList = nil!!!", kComFuncOfServicesUnit, 60);
         char** list = getList();
         if (list && list[0]) id = rtl::Cp1251ToUtf8(list[0]);
     } catch (...) {

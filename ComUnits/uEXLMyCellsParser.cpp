@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "ComUnits/uEXLMyCellsParser";
+constexpr const char* kEXLMyCellsParserUnit = "ComUnits/uEXLMyCellsParser";
 constexpr char kPlaceholder = '~';
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -69,7 +69,7 @@ void TMyCellsParserItem::PrepareWorkText(const std::string& text) {
     auto endField = [&]() {
         db::TField* field = dataSet->FindField(fieldName);
         if (!field)
-            throw rtl::EAssertionFailed(Quoted(dataSet->Name() + "." + fieldName) + " field is not found", kUnit,
+            throw rtl::EAssertionFailed(Quoted(dataSet->Name() + "." + fieldName) + " field is not found", kEXLMyCellsParserUnit,
                                         __LINE__);
         fields.push_back(field);
         offsets.push_back(work.size());
@@ -96,14 +96,14 @@ void TMyCellsParserItem::PrepareWorkText(const std::string& text) {
                 break;
             }
             if (!FOwner)
-                throw rtl::EAssertionFailed("TMyCellsParserItem.PrepareWorkText: " + dataSetName + ".Owner = nil", kUnit,
+                throw rtl::EAssertionFailed("TMyCellsParserItem.PrepareWorkText: " + dataSetName + ".Owner = nil", kEXLMyCellsParserUnit,
                                             __LINE__);
             {
                 vcl::TComponent* component = FOwner->FindComponent(dataSetName);
                 if (!component)
                     throw rtl::EAssertionFailed("TMyCellsParserItem.PrepareWorkText: " +
                                                     Quoted(FOwner->Name() + "." + dataSetName) + " component is not found",
-                                                kUnit, __LINE__);
+                                                kEXLMyCellsParserUnit, __LINE__);
                 dataSet = rtl::As<db::TDataSet>(component);  // another kind of component: an invalid cast
             }
             dataSetName.clear();

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "COMUNITS/uItemID";
+constexpr const char* kItemIDUnit = "COMUNITS/uItemID";
 
 std::string NumberText(double v) {
     rtl::TFormatSettings fs = rtl::FormatSettings();
@@ -217,10 +217,10 @@ TDBItem* TDBItemList::Items(int index) const {
 std::string TDBItemList::GetsParamList(int ind) const {
     std::string out;
     for (const auto& item : items_) {
-        rtl::Assert(item->ID.IsArray(), "TDBItemList.GetsParamList: Param is not VarArray", kUnit, __LINE__);
+        rtl::Assert(item->ID.IsArray(), "TDBItemList.GetsParamList: Param is not VarArray", kItemIDUnit, __LINE__);
         const auto& e = item->ID.Items();
         rtl::Assert(ind >= 0 && ind < static_cast<int>(e.size()),
-                    "TDBItemList.GetsParamList: Incorrect index ind = " + std::to_string(ind) + "\r\n", kUnit, __LINE__);
+                    "TDBItemList.GetsParamList: Incorrect index ind = " + std::to_string(ind) + "\r\n", kItemIDUnit, __LINE__);
         const rtl::Variant& v = e[static_cast<std::size_t>(ind)];
         if (!out.empty()) out += ",";
         out += v.IsString() ? v.AsString() : (v.IsClear() ? std::string() : NumberText(v.AsDouble()));
@@ -265,7 +265,7 @@ private:
 std::string TDBItemList::OpenProgress(const char* missing) {
     const std::string loading = TranslateAplText(rstr_act_DataLoading) + "...";
     GetIProgressEx(FIProgress, TranslateAplText(rstrLoading), loading, 0, 5);
-    rtl::Assert(static_cast<bool>(FIProgress), missing, kUnit, __LINE__);
+    rtl::Assert(static_cast<bool>(FIProgress), missing, kItemIDUnit, __LINE__);
     return loading;
 }
 
@@ -280,8 +280,8 @@ void TDBItemList::FinishProgress() {
 }
 
 void TDBItemList::DBItemOfDataSet(db::TDataSet* inDataSet, const TDBItemCreation& creation) {
-    rtl::Assert(inDataSet != nullptr, "TDBItem.DBItemOfDataSet: AInDataSet = nil", kUnit, __LINE__);
-    rtl::Assert(static_cast<bool>(creation), "TDBItem.DBItemOfDataSet: ADBItemCreation = nil", kUnit, __LINE__);
+    rtl::Assert(inDataSet != nullptr, "TDBItem.DBItemOfDataSet: AInDataSet = nil", kItemIDUnit, __LINE__);
+    rtl::Assert(static_cast<bool>(creation), "TDBItem.DBItemOfDataSet: ADBItemCreation = nil", kItemIDUnit, __LINE__);
     const std::string loading = OpenProgress("TDBItemList.DBItemOfDataSet: FIProgress is not created");
     {
         TCollectScope scope(inDataSet, true);
@@ -299,9 +299,9 @@ void TDBItemList::DBItemOfDataSet(db::TDataSet* inDataSet, const TDBItemCreation
 
 void TDBItemList::DBItemsOfGroup(db::TDataSet* masterDataSet, db::TDataSet* detailDataSet, const std::string& keyFields,
                                  const TDBItemCreation& creation) {
-    rtl::Assert(masterDataSet != nullptr, "TDBItem.DBItemsOfGroup: AMasterDataSet = nil", kUnit, __LINE__);
-    rtl::Assert(detailDataSet != nullptr, "TDBItem.DBItemsOfGroup: ADetailDataSet = nil", kUnit, __LINE__);
-    rtl::Assert(static_cast<bool>(creation), "TDBItem.DBItemsOfGroup: ADBItemCreation = nil", kUnit, __LINE__);
+    rtl::Assert(masterDataSet != nullptr, "TDBItem.DBItemsOfGroup: AMasterDataSet = nil", kItemIDUnit, __LINE__);
+    rtl::Assert(detailDataSet != nullptr, "TDBItem.DBItemsOfGroup: ADetailDataSet = nil", kItemIDUnit, __LINE__);
+    rtl::Assert(static_cast<bool>(creation), "TDBItem.DBItemsOfGroup: ADBItemCreation = nil", kItemIDUnit, __LINE__);
     const std::string loading = OpenProgress("uComFunctions.DBItemOfDataSet: FIProgress is not created");
     {
         TCollectScope detailScope(detailDataSet, false);
@@ -317,7 +317,7 @@ void TDBItemList::DBItemsOfGroup(db::TDataSet* masterDataSet, db::TDataSet* deta
             const std::string key = rtl::Trim(k);
             if (key.empty()) continue;
             db::TField* f = detailDataSet->FindField(key);
-            rtl::Assert(f != nullptr, "TDBItem.DBItemsOfGroup: field " + detailDataSet->Name() + "." + key + " = nil", kUnit, __LINE__);
+            rtl::Assert(f != nullptr, "TDBItem.DBItemsOfGroup: field " + detailDataSet->Name() + "." + key + " = nil", kItemIDUnit, __LINE__);
             seen->FieldDefs().Add(key, f->DataType(), f->Size());
             keys.push_back(key);
         }

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "COMUNITS/uScrollComponents";
+constexpr const char* kScrollComponentsUnit = "COMUNITS/uScrollComponents";
 
 std::string Quoted(const char* text) { return std::string("\"") + text + "\""; }
 
@@ -24,7 +24,7 @@ RTL_DEFINE_CLASS(TScrollComponentList, rtl::TObject)
 
 namespace {
 vcl::TComponent* CheckedOwner(vcl::TComponent* owner) {
-    rtl::Assert(owner != nullptr, "_TChildComponent.Create: AOwner = nil", kUnit, __LINE__);
+    rtl::Assert(owner != nullptr, "_TChildComponent.Create: AOwner = nil", kScrollComponentsUnit, __LINE__);
     return owner;
 }
 }  // namespace
@@ -42,10 +42,10 @@ void _TChildComponent::Detach() noexcept {
 // fire again when the owner frees this watcher later.
 void _TChildComponent::BeforeDestruction() {
     if (TScrollComponent* entry = std::exchange(FScrollComponent, nullptr)) {
-        rtl::Assert(FCopyOwner != nullptr, "_TChildComponent.Destroy: program error: FCopyOwner = nil", kUnit,
+        rtl::Assert(FCopyOwner != nullptr, "_TChildComponent.Destroy: program error: FCopyOwner = nil", kScrollComponentsUnit,
                     __LINE__);
         const int index = entry->IndexOf(FCopyOwner);
-        rtl::Assert(index != -1, "_TChildComponent.Destroy: program error: pIndex = -1", kUnit, __LINE__);
+        rtl::Assert(index != -1, "_TChildComponent.Destroy: program error: pIndex = -1", kScrollComponentsUnit, __LINE__);
         entry->RemoveAt(index);
     }
     vcl::TComponent::BeforeDestruction();
@@ -56,10 +56,10 @@ void _TChildComponent::BeforeDestruction() {
 
 namespace {
 TScrollComponentList* CheckedList(TScrollComponentList* scrollList, const rtl::TMetaClass& baseClass) {
-    rtl::Assert(scrollList != nullptr, "TScrollComponent.Create: AScrollList = nil", kUnit, __LINE__);
+    rtl::Assert(scrollList != nullptr, "TScrollComponent.Create: AScrollList = nil", kScrollComponentsUnit, __LINE__);
     if (scrollList->FindEntry(baseClass))
         throw rtl::EAssertionFailed(
-            "TScrollComponent.Create: components of Class " + Quoted(baseClass.ClassName()) + " Is already added", kUnit,
+            "TScrollComponent.Create: components of Class " + Quoted(baseClass.ClassName()) + " Is already added", kScrollComponentsUnit,
             __LINE__);
     return scrollList;
 }
@@ -99,7 +99,7 @@ void TScrollComponent::CheckClass(const vcl::TComponent* component, const char* 
     if (!component->InheritsFrom(FClass))
         throw rtl::EAssertionFailed(std::string("TScrollComponent.") + operation + ": " + Quoted(component->ClassName()) +
                                         " class is not inherited " + Quoted(FClass.ClassName()) + " class",
-                                    kUnit, __LINE__);
+                                    kScrollComponentsUnit, __LINE__);
 }
 
 void TScrollComponent::AddComponent(vcl::TComponent* component) {

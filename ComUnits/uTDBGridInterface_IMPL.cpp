@@ -8,7 +8,7 @@
 #include <algorithm>
 
 namespace {
-constexpr const char* kUnit = "COMUNITS/uTDBGridInterface_IMPL";
+constexpr const char* kTDBGridInterfaceIMPLUnit = "COMUNITS/uTDBGridInterface_IMPL";
 
 TGridInterfaced* CreateBase(vcl::TWinControl* grid) { return new TGridInterfaced(grid); }
 TGridInterfaced* CreateDBGridObj(vcl::TWinControl* grid) { return new TDBGridIntObj(rtl::As<db::TDBGrid>(grid)); }
@@ -47,7 +47,7 @@ void TDBGridIntObj::LastReleased() noexcept {
 }
 
 void TDBGridIntObj::NewWindowProc(vcl::TMessage& message) {
-    rtl::Assert(static_cast<bool>(oldWndMethod_), "DBGridIntObj.NewWindowProc: FOldWndMethod = nil!!!", kUnit, 0);
+    rtl::Assert(static_cast<bool>(oldWndMethod_), "DBGridIntObj.NewWindowProc: FOldWndMethod = nil!!!", kTDBGridInterfaceIMPLUnit, 0);
     const bool scroll = message.Msg == vcl::WM_HSCROLL || message.Msg == vcl::WM_VSCROLL;
     if (!scroll || (message.WParam & 0xFFFF) == vcl::SB_ENDSCROLL) {
         oldWndMethod_(message);

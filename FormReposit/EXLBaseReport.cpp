@@ -32,7 +32,7 @@ RTL_DEFINE_CLASS(TEXLBaseReportDM, TYMABaseDM)
 
 namespace {
 
-constexpr const char* kUnit = "FormReposit/EXLBaseReport";
+constexpr const char* kEXLBaseReportUnit = "FormReposit/EXLBaseReport";
 
 // Date and time in the user's locale: short date, a blank, long time; the time is left
 // out at exactly midnight.
@@ -71,7 +71,7 @@ void TEXLBaseReportDM::AfterCreate() {
     if (CaptionPrefix.empty()) CaptionPrefix = "res";
     FmtPrefix = "fmt";
     // The component is needed from here on: the check comes before its first use.
-    rtl::Assert(EXLReport != nullptr, "TEXLBaseReportDM: EXLReport = nil\r\nSet in OnCreate\r\n", kUnit, __LINE__);
+    rtl::Assert(EXLReport != nullptr, "TEXLBaseReportDM: EXLReport = nil\r\nSet in OnCreate\r\n", kEXLBaseReportUnit, __LINE__);
     EXLReport->LiveFormulas = true;
     LastRow = -1;
     LastCol = -1;
@@ -354,16 +354,16 @@ void TEXLBaseReportDM::BuildFile(xl::TEXLReport* component, const std::string& t
 // ---- dictionary
 
 void TEXLBaseReportDM::AddFieldToDict(xl::TEXLReport* rep, const std::string& fieldName, const std::string& value) {
-    rtl::Assert(rep != nullptr, "TEXLBaseReportDM.AddFieldToDict: exlRep = nil\r\n", kUnit, __LINE__);
-    rtl::Assert(!fieldName.empty(), "TEXLBaseReportDM.AddFieldToDict: FieldName is not defined\r\n", kUnit, __LINE__);
+    rtl::Assert(rep != nullptr, "TEXLBaseReportDM.AddFieldToDict: exlRep = nil\r\n", kEXLBaseReportUnit, __LINE__);
+    rtl::Assert(!fieldName.empty(), "TEXLBaseReportDM.AddFieldToDict: FieldName is not defined\r\n", kEXLBaseReportUnit, __LINE__);
     xl::TEXLReportField* f = rep->Dictionary().FindField(fieldName);
     if (!f) f = rep->Dictionary().AddField(fieldName);
     f->Value = value;
 }
 
 void TEXLBaseReportDM::DelFieldToDict(xl::TEXLReport* rep, const std::string& fieldName) {
-    rtl::Assert(rep != nullptr, "TEXLBaseReportDM.DelFieldToDict: exlRep = nil\r\n", kUnit, __LINE__);
-    rtl::Assert(!fieldName.empty(), "TEXLBaseReportDM.DelFieldToDict: FieldName is not defined\r\n", kUnit, __LINE__);
+    rtl::Assert(rep != nullptr, "TEXLBaseReportDM.DelFieldToDict: exlRep = nil\r\n", kEXLBaseReportUnit, __LINE__);
+    rtl::Assert(!fieldName.empty(), "TEXLBaseReportDM.DelFieldToDict: FieldName is not defined\r\n", kEXLBaseReportUnit, __LINE__);
     if (xl::TEXLReportField* f = rep->Dictionary().FindField(fieldName)) {
         if (FmtItems) {
             for (std::size_t i = 0; i < FmtItems->size(); ++i)
@@ -398,7 +398,7 @@ xl::TEXLReportBand* TEXLBaseReportDM::FindBandByType(std::uint8_t type, std::uin
 
 void TEXLBaseReportDM::DeleteGroup(const std::string& name) {
     xl::TEXLReportBand* band = FindBandByName(name);
-    rtl::Assert(band != nullptr, "TEXLBaseReportDM.DeleteGroup: \"" + name + "\" is not exists", kUnit, __LINE__);
+    rtl::Assert(band != nullptr, "TEXLBaseReportDM.DeleteGroup: \"" + name + "\" is not exists", kEXLBaseReportUnit, __LINE__);
     std::string footer;
     if (auto* header = dynamic_cast<xl::TEXLReportGroupHeaderBand*>(band)) footer = header->FooterBand;
     EXLReport->Bands().Delete(band->Index());
@@ -408,7 +408,7 @@ void TEXLBaseReportDM::DeleteGroup(const std::string& name) {
 }
 
 int TEXLBaseReportDM::GetRowInReport(int templateRow, xl::TEXLReportBand* band) {
-    rtl::Assert(band != nullptr, "TEXLBaseReportDM.GetRowInReport: ABand = nil", kUnit, __LINE__);
+    rtl::Assert(band != nullptr, "TEXLBaseReportDM.GetRowInReport: ABand = nil", kEXLBaseReportUnit, __LINE__);
     if (band->BandType() != xl::xlrbtSummary) {
         vcl::ShowMessage("TEXLBaseReportDM.GetRowInReport: Implementation while only for BandType = xlrbtSummary");
         return -1;
@@ -520,7 +520,7 @@ void TEXLBaseReportDM::SetCellsOfParser(const std::string& block, TMyCellsParser
                 "TEXLBaseReportDM.SetCellsOfParser: CellsCount in ARange and ItemCount in ACellsParser is not equally\r\nARange = " +
                     block + " Columns.Count = " + std::to_string(area.Columns()) + "\r\n" +
                     "ACellsParser.ColumnsCount = " + std::to_string(parser.Count()) + "\r\n",
-                kUnit, __LINE__);
+                kEXLBaseReportUnit, __LINE__);
     xl::TSheet* sheets[] = {EXLReport->TemplateSheet(), EXLReport->ResultSheet()};
     for (int r = 1; r <= area.Rows(); ++r)
         for (int c = 1; c <= area.Columns(); ++c) {

@@ -24,7 +24,7 @@ RTL_DEFINE_CLASS(TBaseForm, TComBaseForm)
 
 namespace {
 
-constexpr const char* kUnit = "FormReposit/uBaseForm";
+constexpr const char* kBaseFormUnit = "FormReposit/uBaseForm";
 
 ora::TOraQuery* AsQuery(db::TDataSet* ds) {
     return ds && ds->Is<ora::TOraQuery>() ? static_cast<ora::TOraQuery*>(ds) : nullptr;
@@ -244,7 +244,7 @@ bool TBaseForm::FillAccess(std::string& error) {
     for (int i = 0; i < AccessList->Count(); ++i) {
         const TAccessList::TAccessProc& proc = AccessList->Items(i);
         rtl::Assert(static_cast<bool>(proc), "TBaseForm.FillAccess: FuncAccessList.Items[" + std::to_string(i) + "]=nil",
-                    kUnit, 0);
+                    kBaseFormUnit, 0);
         proc(FMode[static_cast<std::size_t>(i) + 1] == '1');
     }
     return true;

@@ -23,7 +23,7 @@
 RTL_DEFINE_CLASS(TDecoratedMainBaseForm_1, TMainBaseForm)
 
 namespace {
-constexpr const char* kUnit = "FormReposit/uDecoratedMainBaseForm1";
+constexpr const char* kDecoratedMainBaseForm1Unit = "FormReposit/uDecoratedMainBaseForm1";
 }  // namespace
 
 std::string TRepCaptionItem::DisplayText() const { return "[" + std::to_string(Index) + "] " + Caption; }
@@ -451,7 +451,7 @@ void TDecoratedMainBaseForm_1::SetFormatNames(const std::string& name) {
 }
 
 vcl::TGroupBox* TDecoratedMainBaseForm_1::GetItemBox(vcl::TTabSheet* page) {
-    rtl::Assert(page != nullptr, "TDecoratedMainBaseForm_1.GetItemBox: tb_sheet=nil", kUnit, 2518);
+    rtl::Assert(page != nullptr, "TDecoratedMainBaseForm_1.GetItemBox: tb_sheet=nil", kDecoratedMainBaseForm1Unit, 2518);
     for (int i = 0; i < page->ControlCount(); ++i)
         if (auto* box = dynamic_cast<vcl::TGroupBox*>(page->Controls(i)); box && box->Align() == vcl::TAlign::alClient)
             return box;
@@ -651,15 +651,15 @@ void TDecoratedMainBaseForm_1::LoadPeriod() {
 void TDecoratedMainBaseForm_1::BeforeSetCurrentDataSet(ora::TOraQuery* dataSet) {
     TMainBaseForm::BeforeSetCurrentDataSet(dataSet);
     const std::string head = "TDecoratedMainBaseForm_1.BeforeSetCurrentDataSet: CurrentDataSet := ";
-    rtl::Assert(dataSet != nullptr, head + "nil", kUnit, 2256);
+    rtl::Assert(dataSet != nullptr, head + "nil", kDecoratedMainBaseForm1Unit, 2256);
     const std::string named = head + dataSet->Name();
-    rtl::Assert(!FRCheckFld.empty(), named + "\r\nvar FRCheckFld is not define", kUnit, 2258);
+    rtl::Assert(!FRCheckFld.empty(), named + "\r\nvar FRCheckFld is not define", kDecoratedMainBaseForm1Unit, 2258);
     // A query whose fields come from its statement has none before it opens.
     if (dataSet->FieldCount() == 0) return;
     db::TField* field = dataSet->FindField(FRCheckFld);
-    rtl::Assert(field != nullptr, named + ", \"" + FRCheckFld + "\" field not found", kUnit, 2260);
+    rtl::Assert(field != nullptr, named + ", \"" + FRCheckFld + "\" field not found", kDecoratedMainBaseForm1Unit, 2260);
     rtl::Assert(field->FieldKind() == db::TFieldKind::fkData, named + " , " + FRCheckFld + ".FieldKind <> fkData",
-                kUnit, 2261);
+                kDecoratedMainBaseForm1Unit, 2261);
 }
 
 void TDecoratedMainBaseForm_1::CreateRuntimeComponents() {

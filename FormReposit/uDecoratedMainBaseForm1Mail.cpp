@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "FormReposit/uDecoratedMainBaseForm1";
+constexpr const char* kDecoratedMainBaseForm1MailUnit = "FormReposit/uDecoratedMainBaseForm1";
 
 std::string Today() { return rtl::FormatDateTime("yyyy-mm-dd", rtl::Date()); }
 
@@ -121,7 +121,7 @@ void TDecoratedMainBaseForm_1::SendReport(TRepCaptionItem* item, IEXLReportDM* r
 // ---------------------------------------------------------------- mail records
 
 void TDecoratedMainBaseForm_1::PrepareByEmail() {
-    rtl::Assert(!EMailPrepared, "TDecoratedMainBaseForm_1.PrepareByEmail: Reexecution PrepareByEmail!", kUnit, 2698);
+    rtl::Assert(!EMailPrepared, "TDecoratedMainBaseForm_1.PrepareByEmail: Reexecution PrepareByEmail!", kDecoratedMainBaseForm1MailUnit, 2698);
     SMTPInfo = std::make_unique<TSMTPConnectInfo>();
     MessageComInfo = std::make_unique<TEMailMessageComInfo>();
     MessageToInfo = std::make_unique<TEMailMessageToInfo>();
@@ -129,7 +129,7 @@ void TDecoratedMainBaseForm_1::PrepareByEmail() {
 }
 
 void TDecoratedMainBaseForm_1::UnPrepareByEmail() {
-    rtl::Assert(EMailPrepared, "TDecoratedMainBaseForm_1.UnPrepareByEmail: Reexecution UnPrepareByEmail!", kUnit, 2710);
+    rtl::Assert(EMailPrepared, "TDecoratedMainBaseForm_1.UnPrepareByEmail: Reexecution UnPrepareByEmail!", kDecoratedMainBaseForm1MailUnit, 2710);
     SMTPInfo.reset();
     MessageComInfo.reset();
     MessageToInfo.reset();

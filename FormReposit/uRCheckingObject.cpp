@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "COMUNITS/uRCheckingObject";
+constexpr const char* kRCheckingObjectUnit = "COMUNITS/uRCheckingObject";
 
 // A parameter's value as statement text: numbers as they are, texts and dates as quoted
 // literals (quotes doubled), nothing as NULL.
@@ -32,7 +32,7 @@ void DestroyDM(TRcheckObjectsDM* dm) {
 
 TRCheckingObject::TRCheckingObject(ora::TOraSession* session, const std::string& schema, TScrollComponentList* scrollList)
     : ObjectsDM(nullptr, DestroyDM) {
-    rtl::Assert(scrollList != nullptr, "constructor TRCheckingObject.Create: AScrollList: TScrollComponentList = nil", kUnit, 59);
+    rtl::Assert(scrollList != nullptr, "constructor TRCheckingObject.Create: AScrollList: TScrollComponentList = nil", kRCheckingObjectUnit, 59);
     ObjectsDM.reset(vcl::Create<TRcheckObjectsDM>(nullptr, session, schema));
     ServiceGUID = GetServiceGUID();
     ScrollList = scrollList;

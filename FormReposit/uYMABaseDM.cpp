@@ -8,7 +8,7 @@
 RTL_DEFINE_CLASS(TYMABaseDM, vcl::TDataModule)
 
 namespace {
-constexpr const char* kUnit = "FORMREPOSIT/uYMABaseDM";
+constexpr const char* kYMABaseDMUnit = "FORMREPOSIT/uYMABaseDM";
 }
 
 TYMABaseDM::TYMABaseDM(vcl::TComponent* owner) : vcl::TDataModule(owner) {}
@@ -44,19 +44,19 @@ void TYMABaseDM::OpenProgress(const std::string& text, int count) {
 
 bool TYMABaseDM::StepProgress(const std::string& text) {
     if (!ShowProgress) return true;
-    rtl::Assert(static_cast<bool>(FIProgress), "TYMABaseDM: FIProgresss is not created", kUnit, __LINE__);
+    rtl::Assert(static_cast<bool>(FIProgress), "TYMABaseDM: FIProgresss is not created", kYMABaseDMUnit, __LINE__);
     return FIProgress->Step(text);
 }
 
 bool TYMABaseDM::RestartProgress(const std::string& text, int count) {
     if (!ShowProgress) return true;
-    rtl::Assert(static_cast<bool>(FIProgress), "TYMABaseDM: FIProgress is not created", kUnit, __LINE__);
+    rtl::Assert(static_cast<bool>(FIProgress), "TYMABaseDM: FIProgress is not created", kYMABaseDMUnit, __LINE__);
     return FIProgress->Restart(text, count);
 }
 
 bool TYMABaseDM::SetProgressText(const std::string& text) {
     if (!ShowProgress) return false;
-    rtl::Assert(static_cast<bool>(FIProgress), "TYMABaseDM: FIProgress is not created", kUnit, __LINE__);
+    rtl::Assert(static_cast<bool>(FIProgress), "TYMABaseDM: FIProgress is not created", kYMABaseDMUnit, __LINE__);
     FIProgress->SetText(text);
     return true;
 }

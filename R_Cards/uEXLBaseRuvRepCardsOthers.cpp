@@ -17,7 +17,7 @@
 RTL_DEFINE_CLASS(TEXLBaseRuvRep_OthersCards, TEXLBaseTXComReport_Ruv)
 
 namespace {
-constexpr const char* kUnit = "R_Cards/uEXLBaseRuvRepCardsOthers";
+constexpr const char* kEXLBaseRuvRepCardsOthersUnit = "R_Cards/uEXLBaseRuvRepCardsOthers";
 }
 
 TEXLBaseRuvRep_OthersCards::~TEXLBaseRuvRep_OthersCards() = default;
@@ -94,7 +94,7 @@ void TEXLBaseRuvRep_OthersCards::Execute() {
 }
 
 vcl::TComponent* TEXLBaseRuvRep_OthersCards::GetMainForm() const {
-    rtl::Assert(IsCardWindow(Owner()), "TEXLBaseRuvRep_Others.GetMainForm: Owner<>TFrm_Cards", kUnit, __LINE__);
+    rtl::Assert(IsCardWindow(Owner()), "TEXLBaseRuvRep_Others.GetMainForm: Owner<>TFrm_Cards", kEXLBaseRuvRepCardsOthersUnit, __LINE__);
     return Owner();
 }
 

@@ -17,7 +17,7 @@ RTL_DEFINE_CLASS(TEXLBaseRuvRep_Card, TEXLBaseTXComReport_Ruv)
 
 namespace {
 
-constexpr const char* kUnit = "R_Cards/uEXLBaseRuvRep_Card";
+constexpr const char* kEXLBaseRuvRepCardUnit = "R_Cards/uEXLBaseRuvRep_Card";
 constexpr int kElements = 11;
 constexpr int kGroupId = 5, kGroupName = 6;
 constexpr std::array<const char*, kElements> kCardColumns = {
@@ -167,6 +167,6 @@ void TEXLBaseRuvRep_Card::Execute() {
 }
 
 vcl::TComponent* TEXLBaseRuvRep_Card::GetMainForm() const {
-    rtl::Assert(IsCardWindow(Owner()), "TEXLBaseRuvRep_Card.GetMainForm: Owner<>TFrm_Cards", kUnit, __LINE__);
+    rtl::Assert(IsCardWindow(Owner()), "TEXLBaseRuvRep_Card.GetMainForm: Owner<>TFrm_Cards", kEXLBaseRuvRepCardUnit, __LINE__);
     return Owner();
 }

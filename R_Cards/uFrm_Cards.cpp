@@ -26,7 +26,7 @@ RTL_DEFINE_CLASS(TFrm_Cards, TDecoratedMainBaseForm_RUV)
 
 namespace {
 
-constexpr const char* kUnit = "R_Cards/uFrm_Cards";
+constexpr const char* kFrmCardsUnit = "R_Cards/uFrm_Cards";
 constexpr vcl::TColor kLightRed = 0xC7C7E9;
 constexpr vcl::TColor kGreyBeige = 0xBECDD1;
 // The data type of the report's cards in the server's temporary list.
@@ -125,7 +125,7 @@ bool TFrm_Cards::GetIS_Group() {
     rtl::Assert(onPage == inParams,
                 "TFrm_Cards.GetIS_Group: vIS_Group1<>vIS_Group2 incorrect into(from) card group(check sources)!!!\n"
                 "check PageControlCardsChange",
-                kUnit, 846);
+                kFrmCardsUnit, 846);
     return onPage;
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "ComUnits/Lang/uLangComp";
+constexpr const char* kLangCompUnit = "ComUnits/Lang/uLangComp";
 
 std::vector<std::string> SplitBy(const std::string& text, std::string_view sep) {
     std::vector<std::string> out;
@@ -106,7 +106,7 @@ std::string TComponentExt::Translate(const std::string& text) const { return Ite
 TConrolExt::TConrolExt(vcl::TComponent* component) : TComponentExt(component) {
     rtl::Assert(component->Is<vcl::TControl>(),
                 "TConrolExt.Create: " + component->Name() + "(" + component->ClassName() + ")" + " not is TControl",
-                kUnit, 0);
+                kLangCompUnit, 0);
     vcl::TControl* c = Control();
     oldProc_ = c->WindowProc;
     c->WindowProc = vcl::TWndMethod(this, &TConrolExt::HandleMessage);

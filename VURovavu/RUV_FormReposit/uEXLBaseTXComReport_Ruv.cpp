@@ -10,7 +10,7 @@
 RTL_DEFINE_CLASS(TEXLBaseTXComReport_Ruv, TEXLBaseVostelReport)
 
 namespace {
-constexpr const char* kUnit = "VURovavu/RUV_FormReposit/uEXLBaseTXComReport_Ruv";
+constexpr const char* kEXLBaseTXComReportRuvUnit = "VURovavu/RUV_FormReposit/uEXLBaseTXComReport_Ruv";
 }
 
 TEXLBaseTXComReport_Ruv::~TEXLBaseTXComReport_Ruv() = default;
@@ -38,7 +38,7 @@ void TEXLBaseTXComReport_Ruv::AfterCreate() {
 const rtl::TMetaClass& TEXLBaseTXComReport_Ruv::MainQueryClass() const { return ora::TOraStoredProc::StaticClass(); }
 
 TMyParam& TEXLBaseTXComReport_Ruv::ReportParam(const std::string& name) const {
-    rtl::Assert(Params != nullptr, "TEXLBaseTXComReport_Ruv.ReportParam: Params = nil", kUnit, __LINE__);
+    rtl::Assert(Params != nullptr, "TEXLBaseTXComReport_Ruv.ReportParam: Params = nil", kEXLBaseTXComReportRuvUnit, __LINE__);
     return *Params->ParamByName(name);
 }
 

@@ -14,7 +14,7 @@ RTL_DEFINE_CLASS(TRuv_DataModule, TBaseDM)
 
 namespace {
 
-constexpr const char* kUnit = "VURovavu/RUV_FormReposit/uRuv_ComDataModule";
+constexpr const char* kRuvComDataModuleUnit = "VURovavu/RUV_FormReposit/uRuv_ComDataModule";
 
 std::vector<TCorrespondence_Str_Name>& Kinds() {
     static std::vector<TCorrespondence_Str_Name> kinds = {{"", "ALL_EM"}, {"", "ALL_EXT"}, {"", "INT_EM"},
@@ -130,12 +130,12 @@ bool TRuv_DataModule::ToSendBaseCardList(TDBItemList* cards, bool allowAll) {
         rtl::Assert(cards->PosSubParam >= 0,
                     "TRuv_DataModule.ToSendBaseCardList: pCardsList.PosSubParam=-1!!!\nPosSubParam - позиция в списке, "
                     "где хранится содержимое поля \"CLIENT_ID\".",
-                    kUnit, 741);
+                    kRuvComDataModuleUnit, 741);
     return Send(SP_FilArrayTableCard, "PID_CARDLIST", cards, allowAll, cards ? cards->PosSubParam : -1, nullptr, dtCARD);
 }
 
 bool TRuv_DataModule::ToSendBaseCardList(const TDBItem* card, bool allowAll) {
-    rtl::Assert(card != nullptr, "TRuv_DataModule.ToSendBaseCardList: pCard(TDBItem)=nil !!!", kUnit, 348);
+    rtl::Assert(card != nullptr, "TRuv_DataModule.ToSendBaseCardList: pCard(TDBItem)=nil !!!", kRuvComDataModuleUnit, 348);
     TDBItemList list;
     auto* copy = new TDBItem();
     copy->Assign(*card);
@@ -150,7 +150,7 @@ bool TRuv_DataModule::ToSendBasePOSList(TDBItemList* points, bool allowAll) {
         rtl::Assert(points->PosSubParam >= 0,
                     "TRuv_DataModule.ToSendBasePOSList: pPOSList.PosSubParam=-1!!!\nPosSubParam - позиция в списке, где "
                     "хранится содержимое поля \"POS_DEPARTMENT\".",
-                    kUnit, 560);
+                    kRuvComDataModuleUnit, 560);
     return Send(SP_FilArrayTablePOS, "PID_POSLIST", points, allowAll, points ? points->PosSubParam : -1, nullptr, dtPOS);
 }
 

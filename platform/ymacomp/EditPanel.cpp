@@ -32,7 +32,7 @@ void TBoundMemo::TextChanged() {
 
 namespace {
 constexpr int kCaptionHeight = 16;
-constexpr int kButtonSize = 21;
+constexpr int kEditButtonSize = 21;
 }  // namespace
 
 TEditPanel::TEditPanel(vcl::TComponent* owner) : vcl::TCustomControl(owner) {}
@@ -81,10 +81,10 @@ void TEditPanel::Arrange() {
     if (!editBox_) return;
     const int w = Width(), h = Height();
     captionLabel_->SetBounds(2, 0, std::max(0, w - 4), kCaptionHeight);
-    const int boxWidth = std::max(0, w - kButtonSize - 6);
+    const int boxWidth = std::max(0, w - kEditButtonSize - 6);
     editBox_->SetBounds(2, kCaptionHeight, boxWidth, std::max(0, h - kCaptionHeight - 2));
-    chooseButton_->SetBounds(w - kButtonSize - 2, kCaptionHeight, kButtonSize, kButtonSize);
-    clearButton_->SetBounds(w - kButtonSize - 2, kCaptionHeight + kButtonSize + 1, kButtonSize, kButtonSize);
+    chooseButton_->SetBounds(w - kEditButtonSize - 2, kCaptionHeight, kEditButtonSize, kEditButtonSize);
+    clearButton_->SetBounds(w - kEditButtonSize - 2, kCaptionHeight + kEditButtonSize + 1, kEditButtonSize, kEditButtonSize);
 }
 
 void TEditPanel::ChooseClick() { Click(); }
