@@ -190,7 +190,5 @@ private:
     // The card item of the data set's current record.
     static TDBItem* CardItemOf(db::TDataSet* dataSet);
 
-    bool inPageChange_ = false;
-    bool syncingPOS_ = false;
     std::vector<std::string> cardKindCodes_;
 };

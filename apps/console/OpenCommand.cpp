@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -57,20 +58,16 @@ int OpenCommand(int argc, char** argv) {
         *target = argv[++i];
     }
 
-    std::unique_ptr<vcl::TComponent, rtl::TObjectFree> owner(new vcl::TComponent(nullptr));
-    TConsoleMainForm* main = nullptr;
-    TConsoleHost host;
-    vcl::TCustomForm* form = nullptr;
+    std::optional<TConsoleWindow> console;
     try {
-        main = StartConsole(owner.get(), db, schema, version);
-        form = OpenPluginWindow(host, service, mode);
+        console.emplace(db, schema, version, service, mode);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "console open: %s\n", e.what());
-        if (main) EndConsole(main, host, nullptr);
         return 1;
     }
+    vcl::TCustomForm* form = console->Form();
     std::printf("Opened \"%s\" (console file version %s, schema %s, database %s)\n", form->Caption().c_str(),
-                version.c_str(), main->Schema.c_str(), db.c_str());
+                version.c_str(), console->Main()->Schema.c_str(), db.c_str());
     std::fflush(stdout);
     int code = 0;
     try {
@@ -79,7 +76,7 @@ int OpenCommand(int argc, char** argv) {
         vcl::Application()->ShowException(e);
         code = 1;
     }
-    EndConsole(main, host, form);
-    for (const std::string& closed : host.Closed) std::printf("Service %s closed\n", closed.c_str());
+    console->End();
+    for (const std::string& closed : console->Host().Closed) std::printf("Service %s closed\n", closed.c_str());
     return code;
 }

@@ -76,3 +76,22 @@ void EndConsole(TConsoleMainForm* main, TConsoleHost& host, vcl::TCustomForm* fo
     vcl::Application()->SetMainForm(nullptr);
     rtl::TObject::Free(main);
 }
+
+TConsoleWindow::TConsoleWindow(const std::string& db, const std::string& schema, const std::string& version,
+                               std::string service, const std::string& mode)
+    : owner_(new vcl::TComponent(nullptr)) {
+    try {
+        main_ = StartConsole(owner_.get(), db, schema, version);
+        form_ = OpenPluginWindow(host_, service, mode);
+    } catch (...) {
+        End();
+        throw;
+    }
+}
+
+void TConsoleWindow::End() {
+    if (!main_) return;
+    EndConsole(main_, host_, form_);
+    main_ = nullptr;
+    form_ = nullptr;
+}

@@ -4,6 +4,7 @@
 
 #include "ConsoleHost.h"
 
+#include <memory>
 #include <string>
 
 // Opens the session on the database and makes the console's main window, which answers
@@ -16,3 +17,27 @@ TConsoleMainForm* StartConsole(vcl::TComponent* owner, const std::string& db, co
 vcl::TCustomForm* OpenPluginWindow(TConsoleHost& host, std::string& service, const std::string& mode);
 // Frees the window unless it closed (and freed) itself, and lets the main window go.
 void EndConsole(TConsoleMainForm* main, TConsoleHost& host, vcl::TCustomForm* form);
+
+// The console started on a database with a service window of the plug-in open, for the
+// commands that work through the window. The window is freed (unless it closed itself)
+// and the main window let go by End, or when the object goes.
+class TConsoleWindow {
+public:
+    // Raises with the message of StartConsole or OpenPluginWindow; nothing stays open then.
+    TConsoleWindow(const std::string& db, const std::string& schema, const std::string& version,
+                   std::string service = "", const std::string& mode = "");
+    ~TConsoleWindow() { End(); }
+    TConsoleWindow(const TConsoleWindow&) = delete;
+    TConsoleWindow& operator=(const TConsoleWindow&) = delete;
+
+    TConsoleMainForm* Main() const noexcept { return main_; }
+    vcl::TCustomForm* Form() const noexcept { return form_; }
+    const TConsoleHost& Host() const noexcept { return host_; }
+    void End();
+
+private:
+    std::unique_ptr<vcl::TComponent, rtl::TObjectFree> owner_;
+    TConsoleHost host_;
+    TConsoleMainForm* main_ = nullptr;
+    vcl::TCustomForm* form_ = nullptr;
+};

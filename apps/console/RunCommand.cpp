@@ -213,19 +213,14 @@ void TickRecords(TCardWindowDriver& window, TRunUI& ui, const TRunRequest& r) {
 }  // namespace
 
 int RunCardWindow(const TRunRequest& r, TRunUI& ui) {
-    std::unique_ptr<vcl::TComponent, rtl::TObjectFree> owner(new vcl::TComponent(nullptr));
-    TConsoleHost host;
-    TConsoleMainForm* main = nullptr;
-    vcl::TCustomForm* form = nullptr;
-    std::string service;
+    std::optional<TConsoleWindow> console;
     try {
-        main = StartConsole(owner.get(), r.Db, r.Schema, "4.0.1.0");
-        form = OpenPluginWindow(host, service, "");
+        console.emplace(r.Db, r.Schema, "4.0.1.0");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "console run: %s\n", e.what());
-        if (main) EndConsole(main, host, nullptr);
         return 1;
     }
+    vcl::TCustomForm* form = console->Form();
     int code = 0;
     try {
         form->Show();
@@ -265,7 +260,7 @@ int RunCardWindow(const TRunRequest& r, TRunUI& ui) {
         vcl::Application()->ShowException(e);
         code = 1;
     }
-    EndConsole(main, host, form);
+    console->End();
     // Ctrl+C is the progress window's cancel button: the run stopped where it was.
     return gInterrupted ? 130 : code;
 }

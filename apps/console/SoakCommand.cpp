@@ -228,19 +228,14 @@ void TickChoice(TCardWindowDriver& window, const TNames& cards, const TNames& ch
 }
 
 int Soak(const TSoakRequest& r, TRunUI& ui) {
-    std::unique_ptr<vcl::TComponent, rtl::TObjectFree> owner(new vcl::TComponent(nullptr));
-    TConsoleHost host;
-    TConsoleMainForm* main = nullptr;
-    vcl::TCustomForm* form = nullptr;
-    std::string service;
+    std::optional<TConsoleWindow> console;
     try {
-        main = StartConsole(owner.get(), r.Db, r.Schema, "4.0.1.0");
-        form = OpenPluginWindow(host, service, "");
+        console.emplace(r.Db, r.Schema, "4.0.1.0");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "console soak: %s\n", e.what());
-        if (main) EndConsole(main, host, nullptr);
         return 1;
     }
+    vcl::TCustomForm* form = console->Form();
     const long long seed =
         r.Seed >= 0 ? r.Seed : std::chrono::steady_clock::now().time_since_epoch().count() % 1000000007LL;
     std::mt19937 rng(static_cast<std::mt19937::result_type>(seed));
@@ -253,7 +248,7 @@ int Soak(const TSoakRequest& r, TRunUI& ui) {
     auto lastRun = start;
     TNames ticked;
     int code = 0;
-    ora::IEngineConnection& db = main->Session->Connection();
+    ora::IEngineConnection& db = console->Main()->Session->Connection();
     try {
         form->Show();
         TCardWindowDriver window(form);
@@ -329,7 +324,7 @@ int Soak(const TSoakRequest& r, TRunUI& ui) {
         std::fprintf(stderr, "console soak: %s\n", e.what());
         code = 1;
     }
-    EndConsole(main, host, form);
+    console->End();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (gInterrupted) return 130;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <vector>
 
 namespace xl {
 
@@ -61,9 +62,16 @@ public:
             case K::Binary: {
                 static const std::map<std::string, unsigned> ops{{"+", 0x03}, {"-", 0x04}, {"*", 0x05}, {"/", 0x06},
                     {"^", 0x07}, {"&", 0x08}, {"<", 0x09}, {"<=", 0x0A}, {"=", 0x0B}, {">=", 0x0C}, {">", 0x0D}, {"<>", 0x0E}};
-                Emit(*n.Args[0], false);
-                Emit(*n.Args[1], false);
-                out.U8(ops.at(n.Text));
+                // "a+b+c+…" is a tree as deep as the chain is long: its left side is
+                // walked in a loop, so only nesting costs stack.
+                std::vector<const TFormulaNode*> chain;
+                const TFormulaNode* left = &n;
+                for (; left->Kind == K::Binary; left = left->Args[0].get()) chain.push_back(left);
+                Emit(*left, false);
+                for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+                    Emit(*(*it)->Args[1], false);
+                    out.U8(ops.at((*it)->Text));
+                }
                 return;
             }
             case K::Func: {

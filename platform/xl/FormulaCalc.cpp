@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 #include <set>
+#include <vector>
 
 namespace xl {
 
@@ -209,20 +210,36 @@ TCalcValue EvaluateFormula(const TFormulaNode& node, TCalcContext& ctx) {
         }
         case N::Percent: return Arithmetic("/", EvaluateFormula(*node.Args[0], ctx), TCalcValue::Num(100));
         case N::Binary: {
-            TCalcValue a = EvaluateFormula(*node.Args[0], ctx);
-            TCalcValue b = EvaluateFormula(*node.Args[1], ctx);
-            if (a.Kind == K::Empty && !IsComputable(*node.Args[0])) return {};
-            if (b.Kind == K::Empty && !IsComputable(*node.Args[1])) return {};
-            return Arithmetic(node.Text, a, b);
+            // "a+b+c+…" is a tree as deep as the chain is long: its left side is walked
+            // in a loop, so only nesting costs stack.
+            std::vector<const TFormulaNode*> chain;
+            const TFormulaNode* left = &node;
+            for (; left->Kind == N::Binary; left = left->Args[0].get()) chain.push_back(left);
+            TCalcValue a = EvaluateFormula(*left, ctx);
+            bool leftComputable = IsComputable(*left);
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+                const TFormulaNode& op = **it;
+                TCalcValue b = EvaluateFormula(*op.Args[1], ctx);
+                const bool rightComputable = IsComputable(*op.Args[1]);
+                if (a.Kind == K::Empty && !leftComputable) a = {};
+                else if (b.Kind == K::Empty && !rightComputable) a = {};
+                else a = Arithmetic(op.Text, a, b);
+                leftComputable = leftComputable && rightComputable;
+            }
+            return a;
         }
     }
     return {};
 }
 
 bool IsComputable(const TFormulaNode& node) {
-    if (node.Kind == N::Func && !Known().count(node.Text)) return false;
-    for (const auto& a : node.Args)
-        if (!IsComputable(*a)) return false;
+    std::vector<const TFormulaNode*> todo{&node};
+    while (!todo.empty()) {
+        const TFormulaNode* n = todo.back();
+        todo.pop_back();
+        if (n->Kind == N::Func && !Known().count(n->Text)) return false;
+        for (const auto& a : n->Args) todo.push_back(a.get());
+    }
     return true;
 }
 

@@ -9,11 +9,22 @@ namespace {
 using TNode = TFormulaNode;
 using TPtr = std::unique_ptr<TFormulaNode>;
 
+// The spreadsheet program keeps formulas of up to 8192 characters; nesting (parentheses,
+// functions, signs) is held to a depth the parser and the tree's walkers can follow on any
+// thread's stack.
+constexpr std::size_t kMaxFormulaLength = 8192;
+constexpr int kMaxNesting = 255;
+
 // Recursive descent in the spreadsheet's precedence: comparison, "&", "+ -", "* /", "^",
 // unary sign, "%".
 class TParser {
 public:
-    TParser(std::string_view text) : text_(text), tokens_(TokenizeFormula(text)) {}
+    TParser(std::string_view text) : text_(text) {
+        if (text.size() > kMaxFormulaLength)
+            throw rtl::EConvertError("\"=" + std::string(text.substr(0, 40)) + "…\" is not a valid formula: longer than " +
+                                     std::to_string(kMaxFormulaLength) + " characters");
+        tokens_ = TokenizeFormula(text);
+    }
 
     TPtr Parse() {
         TPtr node = Comparison();
@@ -53,8 +64,22 @@ private:
     TPtr Additive() { return Level({"+", "-"}, &TParser::Multiplicative); }
     TPtr Multiplicative() { return Level({"*", "/"}, &TParser::Power); }
     TPtr Power() { return Level({"^"}, &TParser::Unary); }
+    // One level deeper for the life of the object.
+    class TNested {
+    public:
+        explicit TNested(TParser& p) : p_(p) {
+            if (++p_.depth_ > kMaxNesting) p_.Fail("nested deeper than " + std::to_string(kMaxNesting) + " levels");
+        }
+        ~TNested() { --p_.depth_; }
+        TNested(const TNested&) = delete;
+        TNested& operator=(const TNested&) = delete;
+
+    private:
+        TParser& p_;
+    };
     TPtr Unary() {
         if (IsOp({"-", "+"})) {
+            TNested level(*this);
             auto n = std::make_unique<TNode>();
             n->Kind = TNode::TKind::Unary;
             n->Text = tokens_[pos_++].Text;
@@ -86,12 +111,14 @@ private:
             case TTokenKind::Ref: n->Kind = TNode::TKind::Ref; n->Ref = t.Ref; return n;
             case TTokenKind::Name: n->Kind = TNode::TKind::Name; n->Text = t.Text; return n;
             case TTokenKind::LParen: {
+                TNested level(*this);
                 n->Kind = TNode::TKind::Paren;
                 n->Args.push_back(Comparison());
                 Expect(TTokenKind::RParen, "\")\" is missing");
                 return n;
             }
             case TTokenKind::Func: {
+                TNested level(*this);
                 n->Kind = TNode::TKind::Func;
                 n->Text = t.Text;
                 Expect(TTokenKind::LParen, "\"(\" is missing");
@@ -120,6 +147,7 @@ private:
     std::string_view text_;
     std::vector<TFormulaToken> tokens_;
     std::size_t pos_ = 0;
+    int depth_ = 0;
 };
 
 }  // namespace

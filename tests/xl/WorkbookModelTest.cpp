@@ -1,6 +1,7 @@
 // The workbook model: row and column operations keep styles, merges, sizes and formula
 // references right; formulas compute their cached values; cells take values as the
 // automation interface writes them.
+#include "xl/BiffFormula.h"
 #include "xl/Workbook.h"
 
 #include "rtl/DateTime.h"
@@ -144,6 +145,47 @@ TEST_F(SheetTest, FormulasComputeCachedValuesAndSubtotalsSkipNestedSubtotals) {
     EXPECT_EQ(s->Value(11, 2).AsString(), "big");
     EXPECT_TRUE(s->Value(12, 2).IsEmpty());
     EXPECT_DOUBLE_EQ(s->Value(13, 2).AsDouble(), 1.71 + 3 - 1 + 6);  // COUNT takes numbers only
+}
+
+// A template's formula is text from anywhere: nesting deep enough to exhaust the stack is
+// refused with the reason, as is a formula longer than the spreadsheet program keeps; the
+// deepest and longest it keeps still compute.
+TEST_F(SheetTest, FormulasNestedTooDeepOrTooLongAreRefusedNotFollowedDown) {
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    struct Case {
+        std::string Formula;
+        const char* Reason;  // null: taken
+    } cases[] = {
+        {repeat("(", 100000) + "1" + repeat(")", 100000), "longer than 8192 characters"},
+        {repeat("(", 4000) + "1" + repeat(")", 4000), "nested deeper than 255 levels"},
+        {repeat("-", 100000) + "1", "longer than 8192 characters"},
+        {repeat("-", 8000) + "1", "nested deeper than 255 levels"},
+        {repeat("ABS(", 300) + "1" + repeat(")", 300), "nested deeper than 255 levels"},
+        {repeat("(", 255) + "1" + repeat(")", 255), nullptr},
+        {"1" + repeat("+1", 4095), nullptr},
+        {"1" + repeat("+1", 4096), "longer than 8192 characters"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Formula.substr(0, 40) + "… (" + std::to_string(c.Formula.size()) + " characters)");
+        if (!c.Reason) {
+            s->SetFormula(20, 1, c.Formula);
+            continue;
+        }
+        try {
+            s->SetFormula(20, 2, c.Formula);
+            ADD_FAILURE() << "taken";
+        } catch (const rtl::EConvertError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Reason), std::string::npos) << e.what();
+        }
+    }
+    s->Recalculate();
+    EXPECT_EQ(s->Value(20, 1).AsDouble(), 4096);
+    // The .xls form of the longest chain: 4096 small integers and 4095 additions.
+    EXPECT_EQ(xl::CompileBiffFormula("1" + repeat("+1", 4095)).Data.size(), 4096u * 3 + 4095);
 }
 
 TEST_F(SheetTest, ValuesAreWrittenAsTheAutomationInterfaceWritesThem) {
