@@ -81,3 +81,14 @@ std::string CheckOutputFolder(const std::string& folder) {
     std::remove(probe.c_str());
     return {};
 }
+
+std::optional<int> EndAfterParse(const char* command, const std::string& error, bool help,
+                                 void (*usage)(std::FILE*)) {
+    if (help) {
+        usage(stdout);
+        return 0;
+    }
+    if (error.empty()) return std::nullopt;
+    std::fprintf(stderr, "console %s: %s\n(console %s --help lists the options)\n", command, error.c_str(), command);
+    return 2;
+}

@@ -8,7 +8,9 @@
 #include <csignal>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,12 @@ bool ParseNumberList(const std::string& text, std::vector<long long>& out);
 // YYYY-MM-DD or DD.MM.YYYY, optionally followed by HH:MM or HH:MM:SS. `hasTime` tells
 // whether a time was given.
 bool ParseDate(const std::string& text, rtl::TDateTime& out, bool& hasTime);
+
+// What a command does with its parsed arguments before its work: with --help the usage is
+// printed and 0 answered; an argument error is printed with the hint to --help and 2
+// answered; otherwise nothing, and the command goes on.
+std::optional<int> EndAfterParse(const char* command, const std::string& error, bool help,
+                                 void (*usage)(std::FILE*));
 
 // The output folder must take files: it is made when missing, and a file is tried in it.
 // Answers what is wrong with it, naming the folder; empty when it takes files.

@@ -391,14 +391,7 @@ int ReportCommand(int argc, char** argv) {
     TReportRequest request;
     bool help = false;
     const std::string error = Parse(argc, argv, request, help);
-    if (help) {
-        Usage(stdout);
-        return 0;
-    }
-    if (!error.empty()) {
-        std::fprintf(stderr, "console report: %s\n(console report --help lists the options)\n", error.c_str());
-        return 2;
-    }
+    if (const auto end = EndAfterParse("report", error, help, Usage)) return *end;
     TReportTerminal terminal;
     vcl::TUserInterface* previous = vcl::SetUserInterface(&terminal);
     std::optional<TInterruptScope> interrupt(std::in_place);

@@ -269,14 +269,7 @@ int RunCommand(int argc, char** argv) {
     TRunRequest request;
     bool help = false;
     const std::string error = Parse(argc, argv, request, help);
-    if (help) {
-        Usage(stdout);
-        return 0;
-    }
-    if (!error.empty()) {
-        std::fprintf(stderr, "console run: %s\n(console run --help lists the options)\n", error.c_str());
-        return 2;
-    }
+    if (const auto end = EndAfterParse("run", error, help, Usage)) return *end;
     if (request.Output != "preview") {
         if (const std::string problem = CheckOutputFolder(request.Folder); !problem.empty()) {
             std::fprintf(stderr, "console run: %s\n", problem.c_str());
@@ -286,10 +279,5 @@ int RunCommand(int argc, char** argv) {
             rtl::IncludeTrailingPathDelimiter(std::filesystem::absolute(request.Folder).lexically_normal().string());
     }
     TRunUI ui(request.Answer);
-    vcl::TUserInterface* previous = vcl::SetUserInterface(&ui);
-    std::optional<TInterruptScope> interrupt(std::in_place);
-    const int code = RunCardWindow(request, ui);
-    interrupt.reset();
-    vcl::SetUserInterface(previous);
-    return code;
+    return WithRunUI(ui, [&] { return RunCardWindow(request, ui); });
 }

@@ -83,3 +83,17 @@ std::vector<std::string> TRunUI::LastListFiles() const {
     }
     return files;
 }
+
+int WithRunUI(TRunUI& ui, const std::function<int()>& work) {
+    vcl::TUserInterface* previous = vcl::SetUserInterface(&ui);
+    int code = 0;
+    try {
+        TInterruptScope interrupt;
+        code = work();
+    } catch (...) {
+        vcl::SetUserInterface(previous);
+        throw;
+    }
+    vcl::SetUserInterface(previous);
+    return code;
+}

@@ -342,14 +342,7 @@ int SoakCommand(int argc, char** argv) {
     TSoakRequest request;
     bool help = false;
     const std::string error = Parse(argc, argv, request, help);
-    if (help) {
-        Usage(stdout);
-        return 0;
-    }
-    if (!error.empty()) {
-        std::fprintf(stderr, "console soak: %s\n(console soak --help lists the options)\n", error.c_str());
-        return 2;
-    }
+    if (const auto end = EndAfterParse("soak", error, help, Usage)) return *end;
     if (const std::string problem = CheckOutputFolder(request.Folder); !problem.empty()) {
         std::fprintf(stderr, "console soak: %s\n", problem.c_str());
         return 2;
@@ -357,10 +350,5 @@ int SoakCommand(int argc, char** argv) {
     request.Folder = std::filesystem::absolute(request.Folder).lexically_normal().string();
     // The reports' questions take their default buttons; errors are remembered and end the run.
     TRunUI ui(0, true);
-    vcl::TUserInterface* previous = vcl::SetUserInterface(&ui);
-    std::optional<TInterruptScope> interrupt(std::in_place);
-    const int code = Soak(request, ui);
-    interrupt.reset();
-    vcl::SetUserInterface(previous);
-    return code;
+    return WithRunUI(ui, [&] { return Soak(request, ui); });
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -122,6 +123,9 @@ TEST(Soak, TwoConsolesKeepTheirOwnTicksListsAndReports) {
         s->Code = std::stoi("0" + ReadFile(dir / "rc"));
         s->Log = ReadFile(dir / "log");
         s->Rounds = Rounds(s->Log);
+        // The console's own count of what it did, for the test log.
+        if (const std::size_t at = s->Log.rfind("console soak: "); at != std::string::npos)
+            std::printf("console %s: %s", s->Name.c_str(), s->Log.substr(at + 14).c_str());
         SCOPED_TRACE("console " + s->Name + ":\n" + s->Log.substr(s->Log.size() > 4000 ? s->Log.size() - 4000 : 0));
         EXPECT_EQ(s->Code, 0);
         EXPECT_NE(s->Log.find("every round checked out"), std::string::npos);
