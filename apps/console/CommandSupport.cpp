@@ -1,6 +1,7 @@
 #include "CommandSupport.h"
 
 #include "rtl/Files.h"
+#include "rtl/Format.h"
 #include "rtl/Strings.h"
 
 #include <unistd.h>
@@ -91,4 +92,22 @@ std::optional<int> EndAfterParse(const char* command, const std::string& error, 
     if (error.empty()) return std::nullopt;
     std::fprintf(stderr, "console %s: %s\n(console %s --help lists the options)\n", command, error.c_str(), command);
     return 2;
+}
+
+std::string TDayPeriod::Read(const std::string& option, const std::string& value) {
+    rtl::TDateTime when;
+    bool hasTime = false;
+    if (!ParseDate(value, when, hasTime) || hasTime)
+        return option + " \"" + value + "\" is not a date (YYYY-MM-DD or DD.MM.YYYY)";
+    (option == "--from" ? From : To) = when;
+    (option == "--from" ? HaveFrom : HaveTo) = true;
+    return {};
+}
+
+std::string TDayPeriod::Check() const {
+    if (HaveFrom != HaveTo) return "give both --from and --to";
+    if (HaveFrom && To.Value() < From.Value())
+        return "the period ends (" + rtl::FormatDateTime("yyyy-mm-dd", To) + ") before it begins (" +
+               rtl::FormatDateTime("yyyy-mm-dd", From) + ")";
+    return {};
 }

@@ -22,6 +22,18 @@ bool ParseNumberList(const std::string& text, std::vector<long long>& out);
 // whether a time was given.
 bool ParseDate(const std::string& text, rtl::TDateTime& out, bool& hasTime);
 
+// The period of --from DATE --to DATE: whole days, both ends or neither.
+struct TDayPeriod {
+    rtl::TDateTime From, To;
+    bool HaveFrom = false, HaveTo = false;
+
+    bool Given() const noexcept { return HaveFrom && HaveTo; }
+    // Takes the value of --from or --to; answers the error naming it, or nothing.
+    std::string Read(const std::string& option, const std::string& value);
+    // Both ends or neither, the end not before the beginning; the error, or nothing.
+    std::string Check() const;
+};
+
 // What a command does with its parsed arguments before its work: with --help the usage is
 // printed and 0 answered; an argument error is printed with the hint to --help and 2
 // answered; otherwise nothing, and the command goes on.

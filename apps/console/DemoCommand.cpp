@@ -85,9 +85,9 @@ int DemoCommand(int argc, char** argv) {
     }
     request.Reports.assign(std::begin(kReports), std::end(kReports));
     request.Options = {{"ChBoxTurnOverTotal", "0"}, {"chbShowHolders", "1"}, {"ChBoxSumAmount0", "1"}};
-    request.From = rtl::EncodeDate(2025, 3, 1);
-    request.To = rtl::EncodeDate(2025, 3, 31);
-    request.HaveFrom = request.HaveTo = true;
+    request.Period.From = rtl::EncodeDate(2025, 3, 1);
+    request.Period.To = rtl::EncodeDate(2025, 3, 31);
+    request.Period.HaveFrom = request.Period.HaveTo = true;
     request.Output = "save";
     request.Folder = folder + "/";
     std::printf("Opening the card report window on %s: %zu cards, entries 0, 1 and 12, March 2025\n",

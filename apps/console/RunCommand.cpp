@@ -6,7 +6,6 @@
 #include "RunUI.h"
 
 #include "rtl/Files.h"
-#include "rtl/Format.h"
 #include "rtl/Strings.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
@@ -143,12 +142,7 @@ std::string Parse(int argc, char** argv, TRunRequest& r, bool& help) {
         else if (a == "--report")
             r.Reports.push_back(v);
         else if (a == "--from" || a == "--to") {
-            rtl::TDateTime when;
-            bool hasTime = false;
-            if (!ParseDate(v, when, hasTime) || hasTime)
-                return a + " \"" + v + "\" is not a date (YYYY-MM-DD or DD.MM.YYYY)";
-            (a == "--from" ? r.From : r.To) = when;
-            (a == "--from" ? r.HaveFrom : r.HaveTo) = true;
+            if (std::string error = r.Period.Read(a, v); !error.empty()) return error;
         } else if (a == "--address") {
             if (rtl::Trim(v).empty()) return "--address is empty";
             r.Address = rtl::Trim(v);
@@ -172,10 +166,7 @@ std::string Parse(int argc, char** argv, TRunRequest& r, bool& help) {
     if (!r.Group.empty() && !r.Page.empty() && r.Page != "groups")
         return "--group works on the groups page, not \"" + r.Page + "\"";
     if (r.Reports.empty()) return "no report is given (--report)";
-    if (r.HaveFrom != r.HaveTo) return "give both --from and --to";
-    if (r.HaveFrom && r.To.Value() < r.From.Value())
-        return "the period ends (" + rtl::FormatDateTime("yyyy-mm-dd", r.To) + ") before it begins (" +
-               rtl::FormatDateTime("yyyy-mm-dd", r.From) + ")";
+    if (std::string error = r.Period.Check(); !error.empty()) return error;
     return {};
 }
 
@@ -227,7 +218,7 @@ int RunCardWindow(const TRunRequest& r, TRunUI& ui) {
         TCardWindowDriver window(form);
         try {
             TickRecords(window, ui, r);
-            if (r.HaveFrom) window.SetPeriod(r.From, r.To);
+            if (r.Period.Given()) window.SetPeriod(r.Period.From, r.Period.To);
             for (const std::string& report : r.Reports) window.TickReport(report);
             for (const auto& [name, value] : r.Options) window.SetOption(name, value);
             window.SetOutput(r.Output, r.Folder);

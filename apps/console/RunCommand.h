@@ -2,7 +2,7 @@
 // operator would, for scheduled report runs.
 #pragma once
 
-#include "rtl/DateTime.h"
+#include "CommandSupport.h"
 #include "rtl/Files.h"
 
 #include <string>
@@ -18,8 +18,7 @@ struct TRunRequest {
     std::vector<std::string> Cards;
     std::string Condition, Client, Group;
     std::vector<std::string> Reports;
-    rtl::TDateTime From, To;
-    bool HaveFrom = false, HaveTo = false;
+    TDayPeriod Period;
     std::vector<std::pair<std::string, std::string>> Options;  // control name, value
     std::string Output = "preview", Folder;                    // preview, save or email
     std::string Address;                                       // the fixed addressee of --email

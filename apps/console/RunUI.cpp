@@ -85,15 +85,10 @@ std::vector<std::string> TRunUI::LastListFiles() const {
 }
 
 int WithRunUI(TRunUI& ui, const std::function<int()>& work) {
-    vcl::TUserInterface* previous = vcl::SetUserInterface(&ui);
-    int code = 0;
-    try {
-        TInterruptScope interrupt;
-        code = work();
-    } catch (...) {
-        vcl::SetUserInterface(previous);
-        throw;
-    }
-    vcl::SetUserInterface(previous);
-    return code;
+    struct TRestore {
+        vcl::TUserInterface* Previous;
+        ~TRestore() { vcl::SetUserInterface(Previous); }
+    } restore{vcl::SetUserInterface(&ui)};
+    TInterruptScope interrupt;
+    return work();
 }

@@ -13,12 +13,6 @@
 #include <string>
 #include <vector>
 
-class TRunUI;
-
-// Runs the work with the user interface installed and Ctrl+C as the progress windows'
-// cancel button; the previous interface comes back after it.
-int WithRunUI(TRunUI& ui, const std::function<int()>& work);
-
 class TRunUI : public vcl::TUserInterface {
 public:
     // answer: vcl::IDYES, vcl::IDNO, or 0 for the box's default button. A quiet one shows
@@ -60,3 +54,7 @@ private:
     std::vector<std::string> list_;
     std::string listCaption_;
 };
+
+// Runs the work with the user interface installed and Ctrl+C as the progress windows'
+// cancel button; the previous interface comes back after it.
+int WithRunUI(TRunUI& ui, const std::function<int()>& work);

@@ -8,7 +8,6 @@
 #include "ora/Engine.h"
 #include "ora/OraSession.h"
 #include "rtl/Files.h"
-#include "rtl/Format.h"
 #include "rtl/Strings.h"
 #include "vcl/Forms.h"
 
@@ -33,8 +32,7 @@ struct TSoakRequest {
     std::string Db = rtl::HostExeFolder() + "demo.db", Schema;
     std::vector<std::string> Cards;
     std::vector<std::string> Reports;
-    rtl::TDateTime From, To;
-    bool HaveFrom = false, HaveTo = false;
+    TDayPeriod Period;
     std::string Folder;
     long long Seconds = 60, Rounds = 0;
     long long Seed = -1;
@@ -103,12 +101,7 @@ std::string Parse(int argc, char** argv, TSoakRequest& r, bool& help) {
         } else if (a == "--report")
             r.Reports.push_back(v);
         else if (a == "--from" || a == "--to") {
-            rtl::TDateTime when;
-            bool hasTime = false;
-            if (!ParseDate(v, when, hasTime) || hasTime)
-                return a + " \"" + v + "\" is not a date (YYYY-MM-DD or DD.MM.YYYY)";
-            (a == "--from" ? r.From : r.To) = when;
-            (a == "--from" ? r.HaveFrom : r.HaveTo) = true;
+            if (std::string error = r.Period.Read(a, v); !error.empty()) return error;
         } else if (a == "--save") {
             if (rtl::Trim(v).empty()) return "--save needs a folder";
             r.Folder = v;
@@ -123,10 +116,7 @@ std::string Parse(int argc, char** argv, TSoakRequest& r, bool& help) {
     if (r.Cards.empty()) return "no card is given (--cards)";
     if (r.Reports.empty()) return "no report is given (--report)";
     if (r.Folder.empty()) return "no folder is given (--save)";
-    if (r.HaveFrom != r.HaveTo) return "give both --from and --to";
-    if (r.HaveFrom && r.To.Value() < r.From.Value())
-        return "the period ends (" + rtl::FormatDateTime("yyyy-mm-dd", r.To) + ") before it begins (" +
-               rtl::FormatDateTime("yyyy-mm-dd", r.From) + ")";
+    if (std::string error = r.Period.Check(); !error.empty()) return error;
     if (r.Seconds <= 0 && r.Rounds <= 0) return "--seconds 0 needs --rounds";
     return {};
 }
@@ -253,7 +243,7 @@ int Soak(const TSoakRequest& r, TRunUI& ui) {
         form->Show();
         TCardWindowDriver window(form);
         window.SelectPage("cards");
-        if (r.HaveFrom) window.SetPeriod(r.From, r.To);
+        if (r.Period.Given()) window.SetPeriod(r.Period.From, r.Period.To);
         for (const std::string& report : r.Reports) window.TickReport(report);
         while (!gInterrupted && (r.Rounds <= 0 || round < r.Rounds) &&
                (r.Seconds <= 0 || std::chrono::steady_clock::now() < deadline)) {
