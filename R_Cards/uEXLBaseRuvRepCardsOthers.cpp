@@ -35,6 +35,20 @@ xl::TEXLReport* TEXLBaseRuvRep_OthersCards::CreateExlRep() {
     return rep;
 }
 
+xl::TEXLReport* TEXLBaseRuvRep_OthersCards::CreateSheetReport(const std::string& sheet,
+                                                              std::initializer_list<TSheetBand> bands) {
+    xl::TEXLReport* rep = CreateExlRep();
+    for (const TSheetBand& b : bands) {
+        if (b.GroupField)
+            rep->Bands().AddGroup(b.GroupField, b.Range, b.FooterRange);
+        else
+            rep->Bands().AddBand(b.Type, b.Range);
+    }
+    sheetReport_ = rep;
+    sheet_ = sheet;
+    return rep;
+}
+
 ora::TOraStoredProc* TEXLBaseRuvRep_OthersCards::CreateFormProc(const std::string& name, const std::string& storedProcName) {
     auto* proc = vcl::Create<ora::TOraStoredProc>(this);
     proc->SetName(name);
@@ -43,11 +57,17 @@ ora::TOraStoredProc* TEXLBaseRuvRep_OthersCards::CreateFormProc(const std::strin
 }
 
 void TEXLBaseRuvRep_OthersCards::AfterCreate() {
+    // The base's initialisation asserts that the workbook component is set.
+    if (sheetReport_) {
+        if (!EXLReport) EXLReport = sheetReport_;
+        sheetReport_->DataSet = DS;
+    }
     TEXLBaseTXComReport_Ruv::AfterCreate();
     SetTemplateFileName(kCardReportTemplate);
     EXLReport->Dictionary().AddField("DateCaption");
     SavedSetCellValue = EXLReport->OnSetCellValue;
     EXLReport->OnSetCellValue = xl::TEXLSetCellValueEvent(this, &TEXLBaseRuvRep_OthersCards::CardNumberAsText);
+    if (sheetReport_) sheetReport_->TemplSheet = sheet_;
 }
 
 void TEXLBaseRuvRep_OthersCards::CardNumberAsText(rtl::TObject* sender, const xl::TEXLCellInfo& cell, rtl::Variant& value) {

@@ -117,8 +117,4 @@ void TEXLRuvCrd_TrnFlat::FillData() {
     }
 }
 
-void TEXLRuvCrd_TrnFlat::ExlRepAfterBuild(rtl::TObject*, xl::TSheet*, int, int) {
-    const int row = GetRowInReport(15, FindBandByType(xl::xlrbtSummary, 1));
-    if (row < 1) return;
-    FillRangeFromDataSet(DS2, "C" + std::to_string(row) + ":D" + std::to_string(row), false);
-}
+void TEXLRuvCrd_TrnFlat::ExlRepAfterBuild(rtl::TObject*, xl::TSheet*, int, int) { FillSummaryRange(DS2, "C15:D15"); }
