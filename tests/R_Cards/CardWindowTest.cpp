@@ -97,6 +97,32 @@ protected:
         return out;
     }
     std::string Text(const res::TAplResString& r) { return TranslateAplText(r); }
+    // The window clears the server's temporary lists after each report; the database keeps
+    // a copy of every row they receive, in SENT_ROWS, for the test to read.
+    void KeepSentListRows() {
+        Session()->Connection().Execute(
+            "CREATE TEMP TABLE SENT_ROWS(DATA_TYPE, ID, FIELD_FOR_FIND, SUB_ID);"
+            "CREATE TEMP TRIGGER KEEP_SENT_ROWS AFTER INSERT ON \"X$ARRAY\" BEGIN INSERT INTO SENT_ROWS "
+            "VALUES (NEW.DATA_TYPE, NEW.ID, NEW.FIELD_FOR_FIND, NEW.SUB_ID); END;");
+    }
+    // The rows of a list the last runs sent (its data type named by a server parameter),
+    // each as its identity (a whole number) and its search text; then forgets them.
+    std::vector<std::pair<std::string, std::string>> TakeSentRows(const std::string& dataTypeParam) {
+        auto st = Session()->Connection().Prepare(
+            "SELECT CAST(ID AS INTEGER), FIELD_FOR_FIND FROM SENT_ROWS WHERE DATA_TYPE = (SELECT VALUE FROM PARAMS "
+            "WHERE NAME = ?1) ORDER BY rowid");
+        st->Bind(1, rtl::Variant(dataTypeParam));
+        std::vector<std::pair<std::string, std::string>> rows;
+        while (st->Step()) rows.emplace_back(std::to_string(st->ColumnInt(0)), std::string(st->ColumnText(1)));
+        st.reset();
+        Session()->Connection().Execute("DELETE FROM SENT_ROWS;");
+        return rows;
+    }
+    static std::set<std::string> Identities(const std::vector<std::pair<std::string, std::string>>& rows) {
+        std::set<std::string> out;
+        for (const auto& r : rows) out.insert(r.first);
+        return out;
+    }
     // Runs the servicings report of March for the ticked cards, prepared for e-mail under
     // out/send; what the window asked on the way is forgotten.
     void PrepareServicingsByEMail() {
@@ -422,4 +448,106 @@ TEST_F(CardWindowRun, ServicePointsChosenInTheDialogShowOnTheirPanel) {
     });
     panel->ChooseButton()->UserClick();
     EXPECT_EQ(panel->GetEditBox()->Text(), "");
+}
+
+// The bonus schemes chosen in the dialog reach the server's list with their number as the
+// search text (the dialog gives them none), and the report over them is made.
+TEST_F(CardWindowRun, ChosenSchemesReachTheServerFoundByTheirNumber) {
+    KeepSentListRows();
+    const std::vector<std::string> cards = ServedCards(3);
+    ASSERT_EQ(cards.size(), 3u);
+    window->TickCards(cards);
+    // The schemes of the ticked cards, so that the report has rows.
+    std::set<std::string> schemesOfCards;
+    auto st = Session()->Connection().Prepare("SELECT DISTINCT RUV_TYPE FROM CARD WHERE NAME IN (" + cards[0] + "," +
+                                              cards[1] + "," + cards[2] + ")");
+    while (st->Step()) schemesOfCards.insert(std::to_string(st->ColumnInt(0)));
+    st.reset();
+    ASSERT_FALSE(schemesOfCards.empty());
+    window->TickReport("12");
+    ui.QueueModal([&schemesOfCards](vcl::TCustomForm& dialog) {
+        auto* items = dynamic_cast<vcl::TCheckListBox*>(dialog.FindComponent("lbItems"));
+        ASSERT_NE(items, nullptr);
+        for (int i = 0; i < items->Items()->Count(); ++i)  // "[number] name"
+            for (const std::string& scheme : schemesOfCards)
+                if (items->Items()->Strings(i).rfind("[" + scheme + "]", 0) == 0) items->UserToggle(i);
+        dynamic_cast<vcl::TControl*>(dialog.FindComponent("btnOk"))->UserClick();
+    });
+    window->Control<yma::TEditPanel>("edShemCard")->ChooseButton()->UserClick();
+    ASSERT_EQ(ui.ModalForms().size(), 1u);
+    window->SetPeriod(kBegin, kEnd);
+    window->SetOutput("save", out.Path());
+    window->Run();
+    EXPECT_TRUE(ui.Boxes().empty()) << Boxes();
+    EXPECT_EQ(Files(out.Path()).size(), 1u);
+    const auto sent = TakeSentRows("dtSHEM");
+    EXPECT_EQ(Identities(sent), schemesOfCards);
+    for (const auto& [id, find] : sent) EXPECT_EQ(find, id);
+}
+
+// A run over the current record only leaves the ticked cards for the next run: the card
+// register run after it, from the parameter pages, sends every ticked card again.
+TEST_F(CardWindowRun, ARunOverTheCurrentRecordLeavesTheTickedCardsForTheNextRun) {
+    const std::vector<std::string> cards = ServedCards(3);
+    ASSERT_EQ(cards.size(), 3u);
+    KeepSentListRows();
+    window->TickCards(cards);
+    const std::string current = window->Control<ora::TOraQuery>("OraQuery1")->FieldByName("NAME")->GetAsString();
+    window->TickReport("7");  // the card register, the report that takes the card list
+    window->SetOutput("save", out.Path());
+    auto* settings = window->Control<yma::TReportSettings>("ReportSettings1");
+    const std::set<std::string> ticked(cards.begin(), cards.end());
+    const auto runAndTake = [&](bool currentOnly) {
+        if (settings->UseCurrentRecord() != currentOnly) settings->CurrentRecordBox()->UserClick();
+        ASSERT_EQ(settings->UseCurrentRecord(), currentOnly);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1050));  // a run follows the last after a second
+        window->Run();
+    };
+    runAndTake(false);
+    EXPECT_EQ(Identities(TakeSentRows("dtCARD")), ticked) << Boxes();
+    runAndTake(true);
+    EXPECT_EQ(Identities(TakeSentRows("dtCARD")), std::set<std::string>{current}) << Boxes();
+    runAndTake(false);
+    EXPECT_EQ(Identities(TakeSentRows("dtCARD")), ticked) << Boxes();
+}
+
+// A report whose list cannot be sent fails with that error, also when clearing the lists
+// sent before it fails too; the list left on the server is cleared later, here when the
+// window closes.
+TEST_F(CardWindowRun, AFailedSendIsReportedAndTheListsBeforeItAreClearedLater) {
+    window->TickCards(ServedCards(1));
+    window->TickReport("9");  // service points, then services
+    window->SetOption("chbDetailServices", "1");
+    window->SetOutput("save", out.Path());
+    ora::IEngineConnection& db = Session()->Connection();
+    // Sending the services first clears the earlier ones, which the database refuses; so
+    // does it for clearing the service points.
+    db.Execute(
+        "INSERT INTO \"X$ARRAY\"(DATA_TYPE, ID) VALUES ('SERVICE', 1);"
+        "CREATE TEMP TRIGGER HOLD_SERVICES BEFORE DELETE ON \"X$ARRAY\" WHEN OLD.DATA_TYPE = 'SERVICE' "
+        "BEGIN SELECT RAISE(ABORT, 'the services are held'); END;"
+        "CREATE TEMP TRIGGER HOLD_POINTS BEFORE DELETE ON \"X$ARRAY\" WHEN OLD.DATA_TYPE = 'POS' "
+        "BEGIN SELECT RAISE(ABORT, 'the points are held'); END;");
+    std::string seen;
+    try {
+        window->Run();
+    } catch (const std::exception& e) {
+        seen += std::string(e.what()) + "\n";
+    }
+    seen += Boxes();
+    for (const auto& list : ui.Lists())
+        for (const auto& line : list.Lines) seen += line + "\n";
+    EXPECT_NE(seen.find("the services are held"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("the points are held"), std::string::npos) << seen;
+    const auto points = [&db] {
+        auto st = db.Prepare("SELECT count(*) FROM \"X$ARRAY\" WHERE DATA_TYPE = 'POS'");
+        st->Step();
+        return st->ColumnInt(0);
+    };
+    EXPECT_GT(points(), 0);
+    db.Execute("DROP TRIGGER HOLD_SERVICES; DROP TRIGGER HOLD_POINTS;");
+    ui.Clear();
+    EXPECT_TRUE(window->Close()) << Boxes();
+    form = nullptr;
+    EXPECT_EQ(points(), 0);
 }
