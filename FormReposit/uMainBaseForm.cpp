@@ -12,6 +12,7 @@
 #include "vcl/WinApi.h"
 
 #include <cstring>
+#include <memory>
 
 RTL_DEFINE_CLASS(TMainBaseForm, TBaseForm)
 
@@ -19,17 +20,49 @@ namespace {
 
 constexpr const char* kMinVersion = "4.0.1.0";
 
+// Told when the console's session goes away. The link learned from that console goes
+// with it: a console that starts later in the same process is asked anew, and no window
+// is ever built on a freed session.
+class TSessionWatch : public vcl::TComponent {
+public:
+    TSessionWatch() : vcl::TComponent(nullptr) {}
+
+protected:
+    void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+};
+
 struct TLinkState {
     TConsoleInfo Info{};
     ConsoleSession Session{};
     std::string SchemaText;  // the copy Session.Schema points to
     bool Connected = false;
     TApplicationMessaging* Current = nullptr;  // the handshake under way
+    std::unique_ptr<TSessionWatch, rtl::TObjectFree> Watch;
+    vcl::TComponent* Watched = nullptr;  // the session a window was built on
 };
 
 TLinkState& Link() {
     static TLinkState state;
     return state;
+}
+
+void TSessionWatch::Notification(vcl::TComponent* component, vcl::TOperation operation) {
+    vcl::TComponent::Notification(component, operation);
+    if (operation == vcl::TOperation::opRemove && component && component == Link().Watched) {
+        Link().Watched = nullptr;
+        ResetConsoleLink();
+    }
+}
+
+// Only a session a window is built on is watched: the handshake itself keeps just the
+// address the console sent.
+void WatchSession(ora::TOraSession* session) {
+    TLinkState& link = Link();
+    if (!session || link.Watched == session) return;
+    if (!link.Watch) link.Watch.reset(vcl::Create<TSessionWatch>());
+    if (link.Watched) link.Watch->RemoveFreeNotification(link.Watched);
+    link.Watch->FreeNotification(session);
+    link.Watched = session;
 }
 
 void CopyText(char (&to)[SRV_VERTEXT_SIZE], const char* from) {
@@ -93,6 +126,10 @@ bool ConsoleConnected() { return Link().Connected; }
 
 void ResetConsoleLink() {
     if (Link().Session.Session && LanguageSession() == Link().Session.Session) SetLanguageSession(nullptr);
+    if (Link().Watched) {
+        Link().Watch->RemoveFreeNotification(Link().Watched);
+        Link().Watched = nullptr;
+    }
     Link().Info = TConsoleInfo{};
     Link().Session = ConsoleSession{};
     Link().SchemaText.clear();
@@ -183,6 +220,7 @@ const ConsoleSession& LinkedSession() {
     CheckConsole();
     static ConsoleSession session;
     session = GetConsoleSession();
+    WatchSession(static_cast<ora::TOraSession*>(session.Session));
     // The translation tables are the console's too: the phrase collection works on the
     // console's session unless the host gave the language module one of its own.
     if (session.Session && !LanguageSession()) SetLanguageSession(static_cast<ora::TOraSession*>(session.Session));
