@@ -33,6 +33,9 @@ std::string WithName(const std::string& former, const std::string& name) {
 }  // namespace
 
 void TDecoratedMainBaseForm_1::RunReports() {
+    // The run pumps messages at every progress step, so the button can be pressed again
+    // while it goes on; a run inside the run would make every report twice.
+    if (Busy) return;
     const double now = rtl::Now().Value();
     // A repeated click while the last run is fresh, or a double click, starts nothing.
     if (now - RunEnd.Value() < kSecond || now - LastClick.Value() < 0.3 * kSecond) {

@@ -14,6 +14,7 @@
 #include "rtl/Format.h"
 #include "vcl/CheckLst.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/Buttons.h"
 #include "vcl/StdCtrls.h"
 #include "xl/XlTestSupport.h"
 #include "ymacomp/EditPanel.h"
@@ -24,6 +25,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <utility>
 #include <thread>
 #include <filesystem>
 #include <map>
@@ -55,6 +58,36 @@ std::set<std::string> CardNumbersIn(const xltest::TReadBack& book) {
 }
 
 const rtl::TDateTime kBegin = rtl::EncodeDate(2025, 3, 1), kEnd = rtl::EncodeDate(2025, 3, 31);
+
+// The operator's hand in the middle of a run: at the first step of a progress window the
+// action is done, once. Installed over the fixture's interface while it lives.
+class TMidRunUI : public vcl::TScriptedUI {
+public:
+    std::function<void()> AtFirstStep;
+
+    std::unique_ptr<vcl::TProgressView> OpenProgress(const std::string& caption, const std::string& text,
+                                                     int count) override {
+        return std::make_unique<TView>(TScriptedUI::OpenProgress(caption, text, count), AtFirstStep);
+    }
+
+private:
+    class TView : public vcl::TProgressView {
+    public:
+        TView(std::unique_ptr<vcl::TProgressView> inner, std::function<void()>& action)
+            : inner_(std::move(inner)), action_(action) {}
+        void SetCaption(const std::string& caption) override { inner_->SetCaption(caption); }
+        void SetText(const std::string& text) override { inner_->SetText(text); }
+        void Restart(const std::string& text, int count) override { inner_->Restart(text, count); }
+        bool Step(const std::string& text) override {
+            if (action_) std::exchange(action_, nullptr)();
+            return inner_->Step(text);
+        }
+
+    private:
+        std::unique_ptr<vcl::TProgressView> inner_;
+        std::function<void()>& action_;
+    };
+};
 
 }  // namespace
 
@@ -182,6 +215,37 @@ TEST_F(CardWindowRun, ARunWithoutReportRecordOrSoundPeriodIsRefusedWithItsMessag
     EXPECT_NE(ui.LastBox().Text.find("31.03.2025"), std::string::npos) << ui.LastBox().Text;
     EXPECT_TRUE(Files(out.Path()).empty());
     EXPECT_TRUE(ui.Lists().empty());
+}
+
+// A press of the run button while a run is under way starts nothing (a second run inside
+// the first would save every report twice), and the window does not close until the run
+// is over.
+TEST_F(CardWindowRun, ARunRequestDuringARunIsIgnoredAndTheWindowStaysOpenUntilItEnds) {
+    window->TickCards(ServedCards(2));
+    window->TickReport("0");
+    window->TickReport("12");
+    window->SetPeriod(kBegin, kEnd);
+    window->SetOutput("save", out.Path());
+    TMidRunUI hand;
+    bool closable = true, closeEnabled = true;
+    hand.AtFirstStep = [&] {
+        // Past the double-click guard, so the press counts as a request of its own.
+        std::this_thread::sleep_for(std::chrono::milliseconds(350));
+        window->Run();
+        closable = form->CloseQuery();
+        closeEnabled = window->Control<vcl::TBitBtn>("OkBtn")->Enabled();
+    };
+    window->Run();
+    EXPECT_FALSE(closable);
+    EXPECT_FALSE(closeEnabled);
+    EXPECT_EQ(Files(out.Path()).size(), 2u);
+    EXPECT_EQ(hand.Lists().size(), 1u) << "one run, one summary";
+    EXPECT_TRUE(hand.Boxes().empty()) << hand.LastBox().Text;
+    EXPECT_TRUE(window->Control<vcl::TBitBtn>("OkBtn")->Enabled());
+    // The run is over: the window closes (and goes while this hand, which its progress
+    // windows were opened through, is still there).
+    EXPECT_TRUE(window->Close());
+    form = nullptr;
 }
 
 TEST_F(CardWindowRun, TicksFiltersAndTheCounterFollowTheOperator) {
