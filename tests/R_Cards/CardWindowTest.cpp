@@ -60,10 +60,11 @@ std::set<std::string> CardNumbersIn(const xltest::TReadBack& book) {
 const rtl::TDateTime kBegin = rtl::EncodeDate(2025, 3, 1), kEnd = rtl::EncodeDate(2025, 3, 31);
 
 // The operator's hand in the middle of a run: at the first step of a progress window the
-// action is done, once. Installed over the fixture's interface while it lives.
+// action is done, once; when it answers false, the operator pressed cancel there.
+// Installed over the fixture's interface while it lives.
 class TMidRunUI : public vcl::TScriptedUI {
 public:
-    std::function<void()> AtFirstStep;
+    std::function<bool()> AtFirstStep;
 
     std::unique_ptr<vcl::TProgressView> OpenProgress(const std::string& caption, const std::string& text,
                                                      int count) override {
@@ -73,19 +74,19 @@ public:
 private:
     class TView : public vcl::TProgressView {
     public:
-        TView(std::unique_ptr<vcl::TProgressView> inner, std::function<void()>& action)
+        TView(std::unique_ptr<vcl::TProgressView> inner, std::function<bool()>& action)
             : inner_(std::move(inner)), action_(action) {}
         void SetCaption(const std::string& caption) override { inner_->SetCaption(caption); }
         void SetText(const std::string& text) override { inner_->SetText(text); }
         void Restart(const std::string& text, int count) override { inner_->Restart(text, count); }
         bool Step(const std::string& text) override {
-            if (action_) std::exchange(action_, nullptr)();
-            return inner_->Step(text);
+            const bool goOn = !action_ || std::exchange(action_, nullptr)();
+            return inner_->Step(text) && goOn;
         }
 
     private:
         std::unique_ptr<vcl::TProgressView> inner_;
-        std::function<void()>& action_;
+        std::function<bool()>& action_;
     };
 };
 
@@ -234,6 +235,7 @@ TEST_F(CardWindowRun, ARunRequestDuringARunIsIgnoredAndTheWindowStaysOpenUntilIt
         window->Run();
         closable = form->CloseQuery();
         closeEnabled = window->Control<vcl::TBitBtn>("OkBtn")->Enabled();
+        return true;
     };
     window->Run();
     EXPECT_FALSE(closable);
@@ -244,6 +246,25 @@ TEST_F(CardWindowRun, ARunRequestDuringARunIsIgnoredAndTheWindowStaysOpenUntilIt
     EXPECT_TRUE(window->Control<vcl::TBitBtn>("OkBtn")->Enabled());
     // The run is over: the window closes (and goes while this hand, which its progress
     // windows were opened through, is still there).
+    EXPECT_TRUE(window->Close());
+    form = nullptr;
+}
+
+// The operator's cancel in a progress window ends the whole run, unlike a report that
+// fails: no report after it is made, and the break is told as such, once.
+TEST_F(CardWindowRun, CancelInAProgressWindowEndsTheRun) {
+    window->TickCards(ServedCards(2));
+    window->TickReport("0");
+    window->TickReport("12");
+    window->SetPeriod(kBegin, kEnd);
+    window->SetOutput("save", out.Path());
+    TMidRunUI hand;
+    hand.AtFirstStep = [] { return false; };  // cancel while the first report counts its data
+    window->Run();
+    EXPECT_TRUE(Files(out.Path()).empty());
+    ASSERT_EQ(hand.Boxes().size(), 1u) << hand.LastBox().Text;
+    EXPECT_EQ(hand.LastBox().Text, Text(rstr_msg_AbortByUser));
+    EXPECT_TRUE(hand.Lists().empty()) << "nothing was made, so there is nothing to sum up";
     EXPECT_TRUE(window->Close());
     form = nullptr;
 }
