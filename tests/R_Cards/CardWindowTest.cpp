@@ -138,6 +138,10 @@ protected:
         window->SetPeriod(kBegin, kEnd);
         ui.QueueAnswer(vcl::IDYES);  // the send folder moves here (asked when it was another)
         window->SetOutput("email", out / "send");
+        // Each card's own address: a fixed address kept in the settings file by an
+        // earlier window of the program is switched off.
+        auto* settings = window->Control<yma::TReportSettings>("ReportSettings1");
+        if (settings->UseCurrentAddress()) settings->FixedAddressBox()->UserClick();
         ui.Clear();
         window->Run();
     }
@@ -418,6 +422,45 @@ TEST_F(CardWindowMail, AFixedAddressGetsOneReportOfAllTickedCards) {
     int reports = 0;
     for (const auto& e : fs::directory_iterator(letters[0].files / "Reports.zip.d")) reports += e.path().extension() == ".xls";
     EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(window->Close()) << Boxes();
+    form = nullptr;
+}
+
+// Two reports of the same name prepared for one addressee on one day, by two runs into
+// different send folders, both reach the addressee: each under a name of its own, made as
+// saving makes a new name, and with its own contents.
+TEST_F(CardWindowMail, ReportsOfOneNameForOneAddresseeAndDayAreBothSent) {
+    const std::vector<std::string> cards = ServedCards(2);
+    ASSERT_EQ(cards.size(), 2u);
+    window->TickReport("0");
+    window->SetPeriod(kBegin, kEnd);
+    for (int run = 0; run < 2; ++run) {
+        if (run > 0) {
+            window->UntickCards({cards[0]});
+            std::this_thread::sleep_for(std::chrono::milliseconds(1050));  // past the last run
+        }
+        window->TickCards({cards[static_cast<std::size_t>(run)]});
+        ui.QueueAnswer(vcl::IDYES);  // the send folder moves here (asked when it was another)
+        window->SetOutput("email", out / ("send" + std::to_string(run)));
+        window->SetFixedAddress("accounts@example.org");
+        ui.Clear();
+        window->Run();
+        ASSERT_EQ(Files(out / ("send" + std::to_string(run))).size(), 1u) << Boxes();
+    }
+
+    ui.Clear();
+    ui.QueueAnswer(vcl::IDYES);  // send the prepared reports
+    ASSERT_TRUE(window->Send()) << Boxes();
+    const auto letters = smtp.Letters();
+    ASSERT_EQ(letters.size(), 1u) << Boxes();
+    std::set<std::string> names;
+    std::set<std::set<std::string>> cardsOfEach;
+    for (const auto& e : fs::directory_iterator(letters[0].files / "Reports.zip.d")) {
+        names.insert(e.path().filename().string());
+        cardsOfEach.insert(CardNumbersIn(xltest::ReadBack(e.path().string())));
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"Отчет_по_обслуживаниям.xls", "Отчет_по_обслуживаниям0.xls"}));
+    EXPECT_EQ(cardsOfEach, (std::set<std::set<std::string>>{{cards[0]}, {cards[1]}}));
     EXPECT_TRUE(window->Close()) << Boxes();
     form = nullptr;
 }
