@@ -38,7 +38,7 @@ struct TLinkState {
     bool Connected = false;
     TApplicationMessaging* Current = nullptr;  // the handshake under way
     std::unique_ptr<TSessionWatch, rtl::TObjectFree> Watch;
-    vcl::TComponent* Watched = nullptr;  // the session a window was built on
+    vcl::TComponent* Watched = nullptr;  // the session kept
 };
 
 TLinkState& Link() {
@@ -54,15 +54,14 @@ void TSessionWatch::Notification(vcl::TComponent* component, vcl::TOperation ope
     }
 }
 
-// Only a session a window is built on is watched: the handshake itself keeps just the
-// address the console sent.
 void WatchSession(ora::TOraSession* session) {
     TLinkState& link = Link();
-    if (!session || link.Watched == session) return;
-    if (!link.Watch) link.Watch.reset(vcl::Create<TSessionWatch>());
+    if (link.Watched == session) return;
     if (link.Watched) link.Watch->RemoveFreeNotification(link.Watched);
-    link.Watch->FreeNotification(session);
     link.Watched = session;
+    if (!session) return;
+    if (!link.Watch) link.Watch.reset(vcl::Create<TSessionWatch>());
+    link.Watch->FreeNotification(session);
 }
 
 void CopyText(char (&to)[SRV_VERTEXT_SIZE], const char* from) {
@@ -206,6 +205,7 @@ vcl::LRESULT TApplicationMessaging::OnSession(vcl::WPARAM wParam, vcl::LPARAM lP
     const auto* rec = reinterpret_cast<const ConsoleSession*>(lParam);
     if (!rec) return kRefused;
     Link().Session = *rec;
+    WatchSession(static_cast<ora::TOraSession*>(rec->Session));
     // The schema's text is copied: the console's record may not outlive its message.
     Link().SchemaText = rec->Schema ? std::string(rec->Schema) : std::string();
     if (rec->Schema) Link().Session.Schema = Link().SchemaText.c_str();
@@ -220,7 +220,6 @@ const ConsoleSession& LinkedSession() {
     CheckConsole();
     static ConsoleSession session;
     session = GetConsoleSession();
-    WatchSession(static_cast<ora::TOraSession*>(session.Session));
     // The translation tables are the console's too: the phrase collection works on the
     // console's session unless the host gave the language module one of its own.
     if (session.Session && !LanguageSession()) SetLanguageSession(static_cast<ora::TOraSession*>(session.Session));

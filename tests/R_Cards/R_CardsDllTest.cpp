@@ -188,8 +188,8 @@ TEST_F(R_CardsDll, OnlyTheEntryPointsAreExported) {
 
 // ---- the console link, through real window messages between this program (the
 // console, with its main window and host object) and the plug-in's window. What the
-// handshake learns is kept for the life of the process, so each of these tests needs a
-// process of its own (as CTest runs them).
+// handshake learns is kept for as long as the console's session lives; each test's
+// console ends with the test.
 
 namespace {
 
