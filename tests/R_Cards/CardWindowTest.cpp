@@ -14,6 +14,7 @@
 #include "rtl/Format.h"
 #include "vcl/CheckLst.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/Buttons.h"
 #include "vcl/StdCtrls.h"
 #include "xl/XlTestSupport.h"
 #include "ymacomp/EditPanel.h"
@@ -24,6 +25,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <utility>
 #include <thread>
 #include <filesystem>
 #include <map>
@@ -55,6 +58,37 @@ std::set<std::string> CardNumbersIn(const xltest::TReadBack& book) {
 }
 
 const rtl::TDateTime kBegin = rtl::EncodeDate(2025, 3, 1), kEnd = rtl::EncodeDate(2025, 3, 31);
+
+// The operator's hand in the middle of a run: at the first step of a progress window the
+// action is done, once; when it answers false, the operator pressed cancel there.
+// Installed over the fixture's interface while it lives.
+class TMidRunUI : public vcl::TScriptedUI {
+public:
+    std::function<bool()> AtFirstStep;
+
+    std::unique_ptr<vcl::TProgressView> OpenProgress(const std::string& caption, const std::string& text,
+                                                     int count) override {
+        return std::make_unique<TView>(TScriptedUI::OpenProgress(caption, text, count), AtFirstStep);
+    }
+
+private:
+    class TView : public vcl::TProgressView {
+    public:
+        TView(std::unique_ptr<vcl::TProgressView> inner, std::function<bool()>& action)
+            : inner_(std::move(inner)), action_(action) {}
+        void SetCaption(const std::string& caption) override { inner_->SetCaption(caption); }
+        void SetText(const std::string& text) override { inner_->SetText(text); }
+        void Restart(const std::string& text, int count) override { inner_->Restart(text, count); }
+        bool Step(const std::string& text) override {
+            const bool goOn = !action_ || std::exchange(action_, nullptr)();
+            return inner_->Step(text) && goOn;
+        }
+
+    private:
+        std::unique_ptr<vcl::TProgressView> inner_;
+        std::function<bool()>& action_;
+    };
+};
 
 }  // namespace
 
@@ -130,6 +164,10 @@ protected:
         window->SetPeriod(kBegin, kEnd);
         ui.QueueAnswer(vcl::IDYES);  // the send folder moves here (asked when it was another)
         window->SetOutput("email", out / "send");
+        // Each card's own address: a fixed address kept in the settings file by an
+        // earlier window of the program is switched off.
+        auto* settings = window->Control<yma::TReportSettings>("ReportSettings1");
+        if (settings->UseCurrentAddress()) settings->FixedAddressBox()->UserClick();
         ui.Clear();
         window->Run();
     }
@@ -208,6 +246,57 @@ TEST_F(CardWindowRun, ARunWithoutReportRecordOrSoundPeriodIsRefusedWithItsMessag
     EXPECT_NE(ui.LastBox().Text.find("31.03.2025"), std::string::npos) << ui.LastBox().Text;
     EXPECT_TRUE(Files(out.Path()).empty());
     EXPECT_TRUE(ui.Lists().empty());
+}
+
+// A press of the run button while a run is under way starts nothing (a second run inside
+// the first would save every report twice), and the window does not close until the run
+// is over.
+TEST_F(CardWindowRun, ARunRequestDuringARunIsIgnoredAndTheWindowStaysOpenUntilItEnds) {
+    window->TickCards(ServedCards(2));
+    window->TickReport("0");
+    window->TickReport("12");
+    window->SetPeriod(kBegin, kEnd);
+    window->SetOutput("save", out.Path());
+    TMidRunUI hand;
+    bool closable = true, closeEnabled = true;
+    hand.AtFirstStep = [&] {
+        // Past the double-click guard, so the press counts as a request of its own.
+        std::this_thread::sleep_for(std::chrono::milliseconds(350));
+        window->Run();
+        closable = form->CloseQuery();
+        closeEnabled = window->Control<vcl::TBitBtn>("OkBtn")->Enabled();
+        return true;
+    };
+    window->Run();
+    EXPECT_FALSE(closable);
+    EXPECT_FALSE(closeEnabled);
+    EXPECT_EQ(Files(out.Path()).size(), 2u);
+    EXPECT_EQ(hand.Lists().size(), 1u) << "one run, one summary";
+    EXPECT_TRUE(hand.Boxes().empty()) << hand.LastBox().Text;
+    EXPECT_TRUE(window->Control<vcl::TBitBtn>("OkBtn")->Enabled());
+    // The run is over: the window closes (and goes while this hand, which its progress
+    // windows were opened through, is still there).
+    EXPECT_TRUE(window->Close());
+    form = nullptr;
+}
+
+// The operator's cancel in a progress window ends the whole run, unlike a report that
+// fails: no report after it is made, and the break is told as such, once.
+TEST_F(CardWindowRun, CancelInAProgressWindowEndsTheRun) {
+    window->TickCards(ServedCards(2));
+    window->TickReport("0");
+    window->TickReport("12");
+    window->SetPeriod(kBegin, kEnd);
+    window->SetOutput("save", out.Path());
+    TMidRunUI hand;
+    hand.AtFirstStep = [] { return false; };  // cancel while the first report counts its data
+    window->Run();
+    EXPECT_TRUE(Files(out.Path()).empty());
+    ASSERT_EQ(hand.Boxes().size(), 1u) << hand.LastBox().Text;
+    EXPECT_EQ(hand.LastBox().Text, Text(rstr_msg_AbortByUser));
+    EXPECT_TRUE(hand.Lists().empty()) << "nothing was made, so there is nothing to sum up";
+    EXPECT_TRUE(window->Close());
+    form = nullptr;
 }
 
 TEST_F(CardWindowRun, TicksFiltersAndTheCounterFollowTheOperator) {
@@ -359,6 +448,45 @@ TEST_F(CardWindowMail, AFixedAddressGetsOneReportOfAllTickedCards) {
     int reports = 0;
     for (const auto& e : fs::directory_iterator(letters[0].files / "Reports.zip.d")) reports += e.path().extension() == ".xls";
     EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(window->Close()) << Boxes();
+    form = nullptr;
+}
+
+// Two reports of the same name prepared for one addressee on one day, by two runs into
+// different send folders, both reach the addressee: each under a name of its own, made as
+// saving makes a new name, and with its own contents.
+TEST_F(CardWindowMail, ReportsOfOneNameForOneAddresseeAndDayAreBothSent) {
+    const std::vector<std::string> cards = ServedCards(2);
+    ASSERT_EQ(cards.size(), 2u);
+    window->TickReport("0");
+    window->SetPeriod(kBegin, kEnd);
+    for (int run = 0; run < 2; ++run) {
+        if (run > 0) {
+            window->UntickCards({cards[0]});
+            std::this_thread::sleep_for(std::chrono::milliseconds(1050));  // past the last run
+        }
+        window->TickCards({cards[static_cast<std::size_t>(run)]});
+        ui.QueueAnswer(vcl::IDYES);  // the send folder moves here (asked when it was another)
+        window->SetOutput("email", out / ("send" + std::to_string(run)));
+        window->SetFixedAddress("accounts@example.org");
+        ui.Clear();
+        window->Run();
+        ASSERT_EQ(Files(out / ("send" + std::to_string(run))).size(), 1u) << Boxes();
+    }
+
+    ui.Clear();
+    ui.QueueAnswer(vcl::IDYES);  // send the prepared reports
+    ASSERT_TRUE(window->Send()) << Boxes();
+    const auto letters = smtp.Letters();
+    ASSERT_EQ(letters.size(), 1u) << Boxes();
+    std::set<std::string> names;
+    std::set<std::set<std::string>> cardsOfEach;
+    for (const auto& e : fs::directory_iterator(letters[0].files / "Reports.zip.d")) {
+        names.insert(e.path().filename().string());
+        cardsOfEach.insert(CardNumbersIn(xltest::ReadBack(e.path().string())));
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"Отчет_по_обслуживаниям.xls", "Отчет_по_обслуживаниям0.xls"}));
+    EXPECT_EQ(cardsOfEach, (std::set<std::set<std::string>>{{cards[0]}, {cards[1]}}));
     EXPECT_TRUE(window->Close()) << Boxes();
     form = nullptr;
 }
