@@ -52,11 +52,15 @@ bool LPCopyFiles(std::string_view fromList, std::string_view toList) {
 }
 
 std::string LPUniqueFileName(std::string_view name) {
-    if (!LPFileExists(name) && !LPDirectoryExists(name)) return std::string(name);
+    return UniqueFileName(name, [](const std::string& n) { return LPFileExists(n) || LPDirectoryExists(n); });
+}
+
+std::string UniqueFileName(std::string_view name, const std::function<bool(const std::string&)>& taken) {
+    if (!taken(std::string(name))) return std::string(name);
     const std::string ext = rtl::ExtractFileExt(name);
     const std::string stem = rtl::ChangeFileExt(name, "");
     for (unsigned long i = 0;; ++i) {
         std::string candidate = stem + std::to_string(i) + ext;
-        if (!LPFileExists(candidate) && !LPDirectoryExists(candidate)) return candidate;
+        if (!taken(candidate)) return candidate;
     }
 }

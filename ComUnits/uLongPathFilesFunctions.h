@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,3 +26,5 @@ bool LPFileExists(std::string_view name);
 bool LPCopyFiles(std::string_view fromList, std::string_view toList);
 // The name itself when free, else name + 0 + extension, name + 1 + extension, …
 std::string LPUniqueFileName(std::string_view name);
+// The same rule over names that `taken` says are in use (files about to be written, say).
+std::string UniqueFileName(std::string_view name, const std::function<bool(const std::string&)>& taken);

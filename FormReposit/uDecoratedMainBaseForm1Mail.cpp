@@ -19,6 +19,8 @@
 #include "rtl/Strings.h"
 #include "vcl/CheckLst.h"
 
+#include <set>
+
 namespace {
 
 constexpr const char* kDecoratedMainBaseForm1MailUnit = "FormReposit/uDecoratedMainBaseForm1";
@@ -173,8 +175,16 @@ void TDecoratedMainBaseForm_1::SendJobs() {
                         CommaTextToList(static_cast<TStringObject*>(jobs.Objects(i))->Text);
                     rtl::TStringList targets;
                     std::string quoted;
+                    // Reports of one name prepared for the addressee (runs into other send
+                    // folders, or on another day) meet in one working folder: each copy
+                    // gets a name of its own there, as saving makes one, so none replaces
+                    // another.
+                    std::set<std::string> taken;
+                    auto isTaken = [&taken](const std::string& name) { return taken.count(name) > 0; };
                     for (int k = 0; k < files->Count(); ++k) {
-                        const std::string target = work + "/" + rtl::ExtractFileName(files->Strings(k));
+                        const std::string target =
+                            UniqueFileName(work + "/" + rtl::ExtractFileName(files->Strings(k)), isTaken);
+                        taken.insert(target);
                         targets.Add(target);
                         quoted += (k ? "," : "") + std::string("\"") + target + "\"";
                     }

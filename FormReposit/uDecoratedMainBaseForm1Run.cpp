@@ -30,9 +30,25 @@ std::string WithName(const std::string& former, const std::string& name) {
     return former + (former.empty() ? "" : " ") + name;
 }
 
+// An error's text as the one line of a summary entry: its line breaks become spaces.
+std::string Reason(const std::exception& e) {
+    std::string text;
+    for (const char* c = e.what(); *c; ++c) {
+        const bool lineBreak = *c == '\r' || *c == '\n';
+        if (!lineBreak)
+            text += *c;
+        else if (!text.empty() && text.back() != ' ')
+            text += ' ';
+    }
+    return rtl::Trim(text);
+}
+
 }  // namespace
 
 void TDecoratedMainBaseForm_1::RunReports() {
+    // The run pumps messages at every progress step, so the button can be pressed again
+    // while it goes on; a run inside the run would make every report twice.
+    if (Busy) return;
     const double now = rtl::Now().Value();
     // A repeated click while the last run is fresh, or a double click, starts nothing.
     if (now - RunEnd.Value() < kSecond || now - LastClick.Value() < 0.3 * kSecond) {
@@ -237,8 +253,20 @@ bool TDecoratedMainBaseForm_1::MakeReport(TRepCaptionItem* item, int index, int 
         }
     }
     rtl::IPtr<IEXLReportDM> report;
-    FormReport(item, report);
-    const bool result = report ? ProceedReport(item, report.Get(), index, count) : false;
+    bool result = false;
+    try {
+        FormReport(item, report);
+        result = report ? ProceedReport(item, report.Get(), index, count) : false;
+    } catch (const std::exception& e) {
+        // A report that fails (its server procedure, its build, its file) is not created:
+        // the summary names it with the error, and the other reports are still made.
+        // Nothing is shown here, as a module shows the errors it meets itself. The
+        // operator's break ends the whole run.
+        if (IsUserBreak(e)) throw;
+        report = nullptr;
+        AddResult(*NotCreatedList, item, Reason(e));
+        return false;
+    }
     if (!result) AddResult(*NotCreatedList, item, "");
     return result;
 }

@@ -12,6 +12,7 @@
 #include "vcl/WinApi.h"
 
 #include <cstring>
+#include <memory>
 
 RTL_DEFINE_CLASS(TMainBaseForm, TBaseForm)
 
@@ -19,17 +20,48 @@ namespace {
 
 constexpr const char* kMinVersion = "4.0.1.0";
 
+// Told when the console's session goes away. The link learned from that console goes
+// with it: a console that starts later in the same process is asked anew, and no window
+// is ever built on a freed session.
+class TSessionWatch : public vcl::TComponent {
+public:
+    TSessionWatch() : vcl::TComponent(nullptr) {}
+
+protected:
+    void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+};
+
 struct TLinkState {
     TConsoleInfo Info{};
     ConsoleSession Session{};
     std::string SchemaText;  // the copy Session.Schema points to
     bool Connected = false;
     TApplicationMessaging* Current = nullptr;  // the handshake under way
+    std::unique_ptr<TSessionWatch, rtl::TObjectFree> Watch;
+    vcl::TComponent* Watched = nullptr;  // the session kept
 };
 
 TLinkState& Link() {
     static TLinkState state;
     return state;
+}
+
+void TSessionWatch::Notification(vcl::TComponent* component, vcl::TOperation operation) {
+    vcl::TComponent::Notification(component, operation);
+    if (operation == vcl::TOperation::opRemove && component && component == Link().Watched) {
+        Link().Watched = nullptr;
+        ResetConsoleLink();
+    }
+}
+
+void WatchSession(ora::TOraSession* session) {
+    TLinkState& link = Link();
+    if (link.Watched == session) return;
+    if (link.Watched) link.Watch->RemoveFreeNotification(link.Watched);
+    link.Watched = session;
+    if (!session) return;
+    if (!link.Watch) link.Watch.reset(vcl::Create<TSessionWatch>());
+    link.Watch->FreeNotification(session);
 }
 
 void CopyText(char (&to)[SRV_VERTEXT_SIZE], const char* from) {
@@ -93,6 +125,10 @@ bool ConsoleConnected() { return Link().Connected; }
 
 void ResetConsoleLink() {
     if (Link().Session.Session && LanguageSession() == Link().Session.Session) SetLanguageSession(nullptr);
+    if (Link().Watched) {
+        Link().Watch->RemoveFreeNotification(Link().Watched);
+        Link().Watched = nullptr;
+    }
     Link().Info = TConsoleInfo{};
     Link().Session = ConsoleSession{};
     Link().SchemaText.clear();
@@ -169,6 +205,7 @@ vcl::LRESULT TApplicationMessaging::OnSession(vcl::WPARAM wParam, vcl::LPARAM lP
     const auto* rec = reinterpret_cast<const ConsoleSession*>(lParam);
     if (!rec) return kRefused;
     Link().Session = *rec;
+    WatchSession(static_cast<ora::TOraSession*>(rec->Session));
     // The schema's text is copied: the console's record may not outlive its message.
     Link().SchemaText = rec->Schema ? std::string(rec->Schema) : std::string();
     if (rec->Schema) Link().Session.Schema = Link().SchemaText.c_str();

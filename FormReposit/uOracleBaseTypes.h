@@ -16,10 +16,11 @@ class TDBItemList;
 class TOracleDBItem : public rtl::TObject {
 public:
     // Describes the schema's TDBITEM, TARRAY and TARRAYOBJECT through the session and
-    // fills both arrays from the list, in list order. subIdIndex names the ID element sent
-    // as SUB_ID (-1: none); an item whose ID has no numeric element there leaves SUB_ID as
-    // the item before it left it (null for the first). Raises ora::EOraError when the
-    // session does not know the types.
+    // fills both arrays from the list, in list order. FIELD_FOR_FIND is the item's search
+    // text, or its identity printed as a number when it has none (a whole number with all
+    // its digits). subIdIndex names the ID element sent as SUB_ID (-1: none); an item
+    // whose ID has no numeric element there sends a null SUB_ID. Raises ora::EOraError
+    // when the session does not know the types.
     TOracleDBItem(ora::TOraSession* session, int subIdIndex, const TDBItemList& items, const std::string& schema);
 
     int SubIdIndex = -1;

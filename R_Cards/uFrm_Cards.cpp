@@ -591,6 +591,9 @@ void TFrm_Cards::BeforeFormReport() {
             CardList->Add(CardItemOf(CurrentDataSet));
             CardList->CurrentItem.reset(CardItemOf(CurrentDataSet));
         }
+        // The list no longer holds the ticked cards: a run without the switch collects
+        // them again.
+        CardListDirty = true;
     } else if (CardListDirty) {
         CardList->Clear();
         if (!GetIS_Group()) {

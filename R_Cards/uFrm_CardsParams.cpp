@@ -314,7 +314,12 @@ void TFrm_Cards::FormReport_EXL(TRepCaptionItem* item, rtl::IPtr<IEXLReportDM>& 
         }
     } catch (...) {
         made = nullptr;  // the module goes with its last reference
-        DataModule->RunCleanups();
+        // The report's own error is the one to tell; a clear that fails as well stays
+        // pending and is tried again by the next clean-up.
+        try {
+            DataModule->RunCleanups();
+        } catch (...) {
+        }
         throw;
     }
     DataModule->RunCleanups();

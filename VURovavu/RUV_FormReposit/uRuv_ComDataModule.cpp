@@ -1,6 +1,7 @@
 #include "VURovavu/RUV_FormReposit/uRuv_ComDataModule.h"
 
 #include "ComUnits/uComDBFormLibInt.h"
+#include "FormReposit/uOracleBaseTypes.h"
 
 #include "ora/OraSession.h"
 #include "res/Ucomresources.h"
@@ -8,7 +9,7 @@
 #include "rtl/Strings.h"
 
 #include <algorithm>
-#include <memory>
+#include <exception>
 
 RTL_DEFINE_CLASS(TRuv_DataModule, TBaseDM)
 
@@ -20,27 +21,6 @@ std::vector<TCorrespondence_Str_Name>& Kinds() {
     static std::vector<TCorrespondence_Str_Name> kinds = {{"", "ALL_EM"}, {"", "ALL_EXT"}, {"", "INT_EM"},
                                                          {"", "EXT_EM"}, {"", "EXT_FIL"}, {"", "INT_FIL"}};
     return kinds;
-}
-
-// The server's list object for the items: TARRAYOBJECT holding a TARRAY of TDBITEM.
-ora::TOraObjectPtr ListObject(ora::TOraSession& session, const std::string& schema, const TDBItemList& list,
-                              int subPos) {
-    ora::TOraObjectPtr obj = session.CreateObject(schema + ".TARRAYOBJECT");
-    ora::TOraObject& array = obj->AttrObject("MYARRAY");
-    ora::TOraObject element(*session.CreateObject(schema + ".TDBITEM"));
-    for (int i = 0; i < list.Count(); ++i) {
-        const TDBItem* item = list.Items(i);
-        element.SetAttrValue("ID", rtl::Variant(item->GetID()));
-        element.SetAttrValue("NAME", rtl::Variant(item->Name));
-        element.SetAttrValue("CAPTION", rtl::Variant(item->GetCaption()));
-        element.SetAttrValue("FIELD_FOR_FIND", rtl::Variant(item->FindText));
-        rtl::Variant sub = rtl::Variant::Null();
-        if (subPos >= 0 && item->ID.IsArray() && static_cast<std::size_t>(subPos) < item->ID.ArrayLength())
-            sub = item->ID.Items()[static_cast<std::size_t>(subPos)];
-        element.SetAttrValue("SUB_ID", sub);
-        array.SetElement(i, element);
-    }
-    return obj;
 }
 
 }  // namespace
@@ -88,10 +68,15 @@ void TRuv_DataModule::Construct() {
 }
 
 void TRuv_DataModule::BeforeDestruction() {
+    // The last chance for the pending clears; what still fails is shown, never raised.
     try {
         RunCleanups();
     } catch (const std::exception& e) {
-        ShowMsg(e.what(), TranslateAplText(rstrError), 1);
+        try {
+            ShowMsg(e.what(), TranslateAplText(rstrError), 1);
+        } catch (...) {
+        }
+    } catch (...) {
     }
     TBaseDM::BeforeDestruction();
 }
@@ -113,14 +98,16 @@ bool TRuv_DataModule::Send(ora::TOraStoredProc* proc, const char* listParam, TDB
                            int subPos, const std::string* dataType, const std::string& cleanup) {
     const bool empty = !list || list->Count() == 0;
     TDBItemList none;
-    ora::TOraObjectPtr obj = ListObject(*Session, Shema, list ? *list : none, subPos);
+    const TOracleDBItem items(Session, subPos, list ? *list : none, Shema);
     proc->UnPrepare();
     proc->ParamByName("ALL_RECORD").SetValue(rtl::Variant(allowAll && empty ? 1 : 0));
-    proc->ParamByName(listParam).SetAsObject(obj);
+    proc->ParamByName(listParam).SetAsObject(items.ArrayObject);
     if (dataType) proc->ParamByName("DATA_TYPE").SetValue(rtl::Variant(*dataType));
     proc->Prepare();
     proc->ExecProc();
-    if (!cleanup.empty()) cleanups_.push_back(cleanup);
+    // A type already pending (a clear that failed before) is cleared once.
+    if (!cleanup.empty() && std::find(cleanups_.begin(), cleanups_.end(), cleanup) == cleanups_.end())
+        cleanups_.push_back(cleanup);
     return true;
 }
 
@@ -183,9 +170,20 @@ void TRuv_DataModule::ClearDataType(const std::string& dataType) {
 }
 
 void TRuv_DataModule::RunCleanups() {
+    // A step leaves the list only once its clear has run: one that fails stays for the
+    // next clean-up, and the steps after it are still tried.
+    std::deque<std::string> failed;
+    std::exception_ptr first;
     while (!cleanups_.empty()) {
         const std::string dataType = cleanups_.front();
+        try {
+            RunClear(dataType);
+        } catch (...) {
+            failed.push_back(dataType);
+            if (!first) first = std::current_exception();
+        }
         cleanups_.pop_front();
-        RunClear(dataType);
     }
+    cleanups_ = std::move(failed);
+    if (first) std::rethrow_exception(first);
 }

@@ -1,7 +1,8 @@
 // TRuv_DataModule: sends the lists a report needs (cards, service points, services, bonus
 // schemes) into the server's temporary list table, once per report, and clears them
 // after the report; it also holds the site's data-type keys and the service-point
-// ownership codes that the parameter pages offer.
+// ownership codes that the parameter pages offer. A list goes as the object array of
+// TOracleDBItem, so an item without a search text is found by its identity.
 #pragma once
 
 #include "ComUnits/uItemID.h"
@@ -40,9 +41,12 @@ public:
     bool ToSendServiceList(TDBItemList* services, bool allowAll);
     bool ToSendServiceListOfType(TDBItemList* services, bool allowAll, const std::string& dataType);
     bool ToSendSchemeList(TDBItemList* schemes, bool allowAll);
-    // Clears the data type at once (and drops a pending clean-up of the same type).
+    // Clears the data type at once and, when that succeeded, drops a pending clean-up of
+    // the same type.
     void ClearDataType(const std::string& dataType);
-    // Runs every pending clean-up, first to last.
+    // Runs every pending clean-up, first to last. A clear that fails keeps its step
+    // pending (tried again by the next clean-up, at the latest when the module goes) and,
+    // after the other steps ran, its error is raised.
     void RunCleanups();
     const std::deque<std::string>& CleanupList() const noexcept { return cleanups_; }
 

@@ -4,6 +4,7 @@
 // is does not get a window.
 #include "FormReposit/uMainBaseForm.h"
 
+#include "ora/OraSession.h"
 #include "rtl/Exceptions.h"
 #include "vcl/ScriptedUI.h"
 #include "vcl/WinApi.h"
@@ -19,6 +20,7 @@ class TMuteConsole : public vcl::TForm {
 public:
     explicit TMuteConsole(vcl::TComponent* owner) : vcl::TForm(owner) {}
     int Requests = 0;
+    ora::TOraSession* Session = vcl::Create<ora::TOraSession>(this);  // never connected
 
 protected:
     void WndProc(vcl::TMessage& m) override {
@@ -28,8 +30,7 @@ protected:
         }
         ++Requests;
         static const char schema[] = "RUV";
-        int session = 0;  // any object: the window only keeps the address
-        ConsoleSession record{schema, &session};
+        ConsoleSession record{schema, Session};
         vcl::SendMessage(reinterpret_cast<vcl::HWND>(m.WParam), WM_SRV_SESSION, reinterpret_cast<vcl::WPARAM>(Handle()),
                          reinterpret_cast<vcl::LPARAM>(&record));
         m.Result = static_cast<vcl::LRESULT>(SRV_ACCEPTED);

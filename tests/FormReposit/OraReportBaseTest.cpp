@@ -346,8 +346,8 @@ TEST_F(OraReportBaseTest, TheObjectArrayCarriesEveryItemWithItsSearchTextAndSubI
     EXPECT_EQ(items.Element(0).AttrValue("FIELD_FOR_FIND").AsString(), "12");
     EXPECT_EQ(items.Element(0).AttrValue("SUB_ID").AsDouble(), 7.0);
     EXPECT_EQ(items.Element(1).AttrValue("FIELD_FOR_FIND").AsString(), "13-search");
-    // An item without a numeric sub-identity keeps the one the item before it left.
-    EXPECT_EQ(items.Element(1).AttrValue("SUB_ID").AsDouble(), 7.0);
+    // An item without a numeric sub-identity sends none, not the one of the item before it.
+    EXPECT_TRUE(items.Element(1).AttrIsNull("SUB_ID"));
     EXPECT_EQ(array.ItemArray->Element(1).AttrValue("CAPTION").AsString(), second->GetCaption());
 }
 

@@ -24,6 +24,28 @@ protected:
         auto* item = new TDBItem(rtl::Variant::Array({rtl::Variant(id), rtl::Variant(client)}), "card");
         return item;
     }
+    // One row of the temporary list as the database holds it.
+    struct TListRow {
+        std::string Find;
+        std::string SubIdType;  // the storage class of SUB_ID: "null", "real", "integer", "text"
+        double SubId = 0;
+    };
+    std::vector<TListRow> ListRows(const std::string& dataType) {
+        auto st = session->Connection().Prepare(
+            "SELECT FIELD_FOR_FIND, typeof(SUB_ID), SUB_ID FROM \"X$ARRAY\" WHERE DATA_TYPE = ?1 ORDER BY rowid");
+        st->Bind(1, rtl::Variant(dataType));
+        std::vector<TListRow> rows;
+        while (st->Step())
+            rows.push_back({std::string(st->ColumnText(0)), std::string(st->ColumnText(1)), st->ColumnFloat(2)});
+        return rows;
+    }
+    // Deletes of the data type's rows fail in the database from now on, until Release.
+    void HoldRows(const std::string& dataType) {
+        session->Connection().Execute(
+            "CREATE TEMP TRIGGER HOLD_ROWS BEFORE DELETE ON \"X$ARRAY\" WHEN OLD.DATA_TYPE = '" + dataType +
+            "' BEGIN SELECT RAISE(ABORT, 'the rows are held'); END;");
+    }
+    void Release() { session->Connection().Execute("DROP TRIGGER HOLD_ROWS;"); }
 };
 
 TEST_F(RuvDataModule, TheSiteKeysAndOwnershipCodesComeFromTheServersParameters) {
@@ -88,6 +110,95 @@ TEST_F(RuvDataModule, TypedListsAreClearedByTheirCallerAndTheRestWhenTheModuleGo
     EXPECT_EQ(Rows(cardType), 0);
     EXPECT_GT(Rows("OIL"), 0) << "the typed list is its caller's to clear";
     EXPECT_TRUE(ui.Boxes().empty()) << ui.LastBox().Text;
+}
+
+// The selection dialogs give their items no search text: the server then finds an item by
+// its identity, printed with every digit (a card number has sixteen).
+TEST_F(RuvDataModule, AnItemWithoutSearchTextIsFoundByItsIdentity) {
+    TDBItemList services;
+    services.Add(new TDBItem(rtl::VarArrayOf({5.0}), "Бензин"));
+    auto* coded = new TDBItem(rtl::VarArrayOf({6.0}), "Масло");
+    coded->FindText = "OIL-6";
+    services.Add(coded);
+    ASSERT_TRUE(dm->ToSendServiceList(&services, false));
+    const auto rows = ListRows(dm->dtSERVICE);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].Find, "5");
+    EXPECT_EQ(rows[1].Find, "OIL-6") << "a search text of its own is kept";
+
+    TDBItemList cards;
+    cards.PosSubParam = 1;
+    cards.Add(Card(7826010000000123.0, 10));
+    ASSERT_TRUE(dm->ToSendBaseCardList(&cards, false));
+    const auto card = ListRows(dm->dtCARD);
+    ASSERT_EQ(card.size(), 1u);
+    EXPECT_EQ(card[0].Find, "7826010000000123");
+}
+
+// SUB_ID is a number: an element there that is no number leaves it null, also after an
+// item that had one.
+TEST_F(RuvDataModule, OnlyANumericElementIsSentAsTheSubIdentity) {
+    TDBItemList points;
+    points.PosSubParam = 2;
+    points.Add(new TDBItem(rtl::VarArrayOf({1.0, 1.0, 30.0, std::string("АЗС 1")}), "АЗС 1"));
+    points.Add(new TDBItem(rtl::VarArrayOf({2.0, 1.0, std::string("нет отдела"), std::string("АЗС 2")}), "АЗС 2"));
+    points.Add(new TDBItem(rtl::VarArrayOf({3.0, 1.0}), "АЗС 3"));
+    ASSERT_TRUE(dm->ToSendBasePOSList(&points, false));
+    const auto rows = ListRows(dm->dtPOS);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].SubIdType, "integer") << "a whole number in a numeric column";
+    EXPECT_EQ(rows[0].SubId, 30.0);
+    EXPECT_EQ(rows[1].SubIdType, "null") << "a text element";
+    EXPECT_EQ(rows[2].SubIdType, "null") << "an identity too short to have the element";
+}
+
+// A clear that fails leaves its rows on the server and its step pending: the steps after
+// it still run, the error reaches the caller, and the next clean-up tries it again.
+TEST_F(RuvDataModule, AClearThatFailsStaysPendingAndIsTriedAgain) {
+    TDBItemList cards, services;
+    cards.PosSubParam = 1;
+    cards.Add(Card(1, 10));
+    ASSERT_TRUE(dm->ToSendBaseCardList(&cards, false));
+    ASSERT_TRUE(dm->ToSendServiceList(&services, true));
+    HoldRows(dm->dtCARD);
+    EXPECT_THROW(dm->RunCleanups(), std::exception);
+    EXPECT_EQ(Rows(dm->dtSERVICE), 0) << "the step after the failed one ran";
+    EXPECT_EQ(Rows(dm->dtCARD), 1);
+    EXPECT_EQ(dm->CleanupList(), (std::deque<std::string>{dm->dtCARD}));
+    EXPECT_THROW(dm->RunCleanups(), std::exception);
+    EXPECT_EQ(dm->CleanupList(), (std::deque<std::string>{dm->dtCARD})) << "still failing, still pending";
+    EXPECT_THROW(dm->ClearDataType(dm->dtCARD), std::exception);
+    EXPECT_EQ(dm->CleanupList(), (std::deque<std::string>{dm->dtCARD}));
+    Release();
+    dm->RunCleanups();
+    EXPECT_EQ(Rows(dm->dtCARD), 0);
+    EXPECT_TRUE(dm->CleanupList().empty());
+}
+
+// Freeing the module tries a failed clear once more; one that fails then is shown, and
+// the module goes all the same.
+TEST_F(RuvDataModule, FreeingTheModuleRetriesAFailedClearAndNeverRaises) {
+    TDBItemList cards;
+    cards.PosSubParam = 1;
+    cards.Add(Card(1, 10));
+    ASSERT_TRUE(dm->ToSendBaseCardList(&cards, false));
+    const std::string cardType = dm->dtCARD;
+    HoldRows(cardType);
+    EXPECT_THROW(dm->RunCleanups(), std::exception);
+    Release();
+    rtl::TObject::Free(dm);
+    dm = nullptr;
+    EXPECT_EQ(Rows(cardType), 0);
+    EXPECT_TRUE(ui.Boxes().empty()) << ui.LastBox().Text;
+
+    auto* second = vcl::Create<TRuv_DataModule>(owner.get(), session, std::string("RUV"));
+    ASSERT_TRUE(second->ToSendBaseCardList(&cards, false));
+    HoldRows(cardType);
+    EXPECT_NO_THROW(rtl::TObject::Free(second));
+    Release();
+    ASSERT_EQ(ui.Boxes().size(), 1u);
+    EXPECT_NE(ui.LastBox().Text.find("the rows are held"), std::string::npos) << ui.LastBox().Text;
+    EXPECT_EQ(Rows(cardType), 1) << "nothing is left to try it again";
 }
 
 }  // namespace

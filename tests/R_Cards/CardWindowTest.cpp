@@ -14,6 +14,7 @@
 #include "rtl/Format.h"
 #include "vcl/CheckLst.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/Buttons.h"
 #include "vcl/StdCtrls.h"
 #include "xl/XlTestSupport.h"
 #include "ymacomp/EditPanel.h"
@@ -24,6 +25,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <utility>
 #include <thread>
 #include <filesystem>
 #include <map>
@@ -55,6 +58,37 @@ std::set<std::string> CardNumbersIn(const xltest::TReadBack& book) {
 }
 
 const rtl::TDateTime kBegin = rtl::EncodeDate(2025, 3, 1), kEnd = rtl::EncodeDate(2025, 3, 31);
+
+// The operator's hand in the middle of a run: at the first step of a progress window the
+// action is done, once; when it answers false, the operator pressed cancel there.
+// Installed over the fixture's interface while it lives.
+class TMidRunUI : public vcl::TScriptedUI {
+public:
+    std::function<bool()> AtFirstStep;
+
+    std::unique_ptr<vcl::TProgressView> OpenProgress(const std::string& caption, const std::string& text,
+                                                     int count) override {
+        return std::make_unique<TView>(TScriptedUI::OpenProgress(caption, text, count), AtFirstStep);
+    }
+
+private:
+    class TView : public vcl::TProgressView {
+    public:
+        TView(std::unique_ptr<vcl::TProgressView> inner, std::function<bool()>& action)
+            : inner_(std::move(inner)), action_(action) {}
+        void SetCaption(const std::string& caption) override { inner_->SetCaption(caption); }
+        void SetText(const std::string& text) override { inner_->SetText(text); }
+        void Restart(const std::string& text, int count) override { inner_->Restart(text, count); }
+        bool Step(const std::string& text) override {
+            const bool goOn = !action_ || std::exchange(action_, nullptr)();
+            return inner_->Step(text) && goOn;
+        }
+
+    private:
+        std::unique_ptr<vcl::TProgressView> inner_;
+        std::function<bool()>& action_;
+    };
+};
 
 }  // namespace
 
@@ -97,6 +131,32 @@ protected:
         return out;
     }
     std::string Text(const res::TAplResString& r) { return TranslateAplText(r); }
+    // The window clears the server's temporary lists after each report; the database keeps
+    // a copy of every row they receive, in SENT_ROWS, for the test to read.
+    void KeepSentListRows() {
+        Session()->Connection().Execute(
+            "CREATE TEMP TABLE SENT_ROWS(DATA_TYPE, ID, FIELD_FOR_FIND, SUB_ID);"
+            "CREATE TEMP TRIGGER KEEP_SENT_ROWS AFTER INSERT ON \"X$ARRAY\" BEGIN INSERT INTO SENT_ROWS "
+            "VALUES (NEW.DATA_TYPE, NEW.ID, NEW.FIELD_FOR_FIND, NEW.SUB_ID); END;");
+    }
+    // The rows of a list the last runs sent (its data type named by a server parameter),
+    // each as its identity (a whole number) and its search text; then forgets them.
+    std::vector<std::pair<std::string, std::string>> TakeSentRows(const std::string& dataTypeParam) {
+        auto st = Session()->Connection().Prepare(
+            "SELECT CAST(ID AS INTEGER), FIELD_FOR_FIND FROM SENT_ROWS WHERE DATA_TYPE = (SELECT VALUE FROM PARAMS "
+            "WHERE NAME = ?1) ORDER BY rowid");
+        st->Bind(1, rtl::Variant(dataTypeParam));
+        std::vector<std::pair<std::string, std::string>> rows;
+        while (st->Step()) rows.emplace_back(std::to_string(st->ColumnInt(0)), std::string(st->ColumnText(1)));
+        st.reset();
+        Session()->Connection().Execute("DELETE FROM SENT_ROWS;");
+        return rows;
+    }
+    static std::set<std::string> Identities(const std::vector<std::pair<std::string, std::string>>& rows) {
+        std::set<std::string> out;
+        for (const auto& r : rows) out.insert(r.first);
+        return out;
+    }
     // Runs the servicings report of March for the ticked cards, prepared for e-mail under
     // out/send; what the window asked on the way is forgotten.
     void PrepareServicingsByEMail() {
@@ -104,6 +164,10 @@ protected:
         window->SetPeriod(kBegin, kEnd);
         ui.QueueAnswer(vcl::IDYES);  // the send folder moves here (asked when it was another)
         window->SetOutput("email", out / "send");
+        // Each card's own address: a fixed address kept in the settings file by an
+        // earlier window of the program is switched off.
+        auto* settings = window->Control<yma::TReportSettings>("ReportSettings1");
+        if (settings->UseCurrentAddress()) settings->FixedAddressBox()->UserClick();
         ui.Clear();
         window->Run();
     }
@@ -182,6 +246,57 @@ TEST_F(CardWindowRun, ARunWithoutReportRecordOrSoundPeriodIsRefusedWithItsMessag
     EXPECT_NE(ui.LastBox().Text.find("31.03.2025"), std::string::npos) << ui.LastBox().Text;
     EXPECT_TRUE(Files(out.Path()).empty());
     EXPECT_TRUE(ui.Lists().empty());
+}
+
+// A press of the run button while a run is under way starts nothing (a second run inside
+// the first would save every report twice), and the window does not close until the run
+// is over.
+TEST_F(CardWindowRun, ARunRequestDuringARunIsIgnoredAndTheWindowStaysOpenUntilItEnds) {
+    window->TickCards(ServedCards(2));
+    window->TickReport("0");
+    window->TickReport("12");
+    window->SetPeriod(kBegin, kEnd);
+    window->SetOutput("save", out.Path());
+    TMidRunUI hand;
+    bool closable = true, closeEnabled = true;
+    hand.AtFirstStep = [&] {
+        // Past the double-click guard, so the press counts as a request of its own.
+        std::this_thread::sleep_for(std::chrono::milliseconds(350));
+        window->Run();
+        closable = form->CloseQuery();
+        closeEnabled = window->Control<vcl::TBitBtn>("OkBtn")->Enabled();
+        return true;
+    };
+    window->Run();
+    EXPECT_FALSE(closable);
+    EXPECT_FALSE(closeEnabled);
+    EXPECT_EQ(Files(out.Path()).size(), 2u);
+    EXPECT_EQ(hand.Lists().size(), 1u) << "one run, one summary";
+    EXPECT_TRUE(hand.Boxes().empty()) << hand.LastBox().Text;
+    EXPECT_TRUE(window->Control<vcl::TBitBtn>("OkBtn")->Enabled());
+    // The run is over: the window closes (and goes while this hand, which its progress
+    // windows were opened through, is still there).
+    EXPECT_TRUE(window->Close());
+    form = nullptr;
+}
+
+// The operator's cancel in a progress window ends the whole run, unlike a report that
+// fails: no report after it is made, and the break is told as such, once.
+TEST_F(CardWindowRun, CancelInAProgressWindowEndsTheRun) {
+    window->TickCards(ServedCards(2));
+    window->TickReport("0");
+    window->TickReport("12");
+    window->SetPeriod(kBegin, kEnd);
+    window->SetOutput("save", out.Path());
+    TMidRunUI hand;
+    hand.AtFirstStep = [] { return false; };  // cancel while the first report counts its data
+    window->Run();
+    EXPECT_TRUE(Files(out.Path()).empty());
+    ASSERT_EQ(hand.Boxes().size(), 1u) << hand.LastBox().Text;
+    EXPECT_EQ(hand.LastBox().Text, Text(rstr_msg_AbortByUser));
+    EXPECT_TRUE(hand.Lists().empty()) << "nothing was made, so there is nothing to sum up";
+    EXPECT_TRUE(window->Close());
+    form = nullptr;
 }
 
 TEST_F(CardWindowRun, TicksFiltersAndTheCounterFollowTheOperator) {
@@ -337,6 +452,45 @@ TEST_F(CardWindowMail, AFixedAddressGetsOneReportOfAllTickedCards) {
     form = nullptr;
 }
 
+// Two reports of the same name prepared for one addressee on one day, by two runs into
+// different send folders, both reach the addressee: each under a name of its own, made as
+// saving makes a new name, and with its own contents.
+TEST_F(CardWindowMail, ReportsOfOneNameForOneAddresseeAndDayAreBothSent) {
+    const std::vector<std::string> cards = ServedCards(2);
+    ASSERT_EQ(cards.size(), 2u);
+    window->TickReport("0");
+    window->SetPeriod(kBegin, kEnd);
+    for (int run = 0; run < 2; ++run) {
+        if (run > 0) {
+            window->UntickCards({cards[0]});
+            std::this_thread::sleep_for(std::chrono::milliseconds(1050));  // past the last run
+        }
+        window->TickCards({cards[static_cast<std::size_t>(run)]});
+        ui.QueueAnswer(vcl::IDYES);  // the send folder moves here (asked when it was another)
+        window->SetOutput("email", out / ("send" + std::to_string(run)));
+        window->SetFixedAddress("accounts@example.org");
+        ui.Clear();
+        window->Run();
+        ASSERT_EQ(Files(out / ("send" + std::to_string(run))).size(), 1u) << Boxes();
+    }
+
+    ui.Clear();
+    ui.QueueAnswer(vcl::IDYES);  // send the prepared reports
+    ASSERT_TRUE(window->Send()) << Boxes();
+    const auto letters = smtp.Letters();
+    ASSERT_EQ(letters.size(), 1u) << Boxes();
+    std::set<std::string> names;
+    std::set<std::set<std::string>> cardsOfEach;
+    for (const auto& e : fs::directory_iterator(letters[0].files / "Reports.zip.d")) {
+        names.insert(e.path().filename().string());
+        cardsOfEach.insert(CardNumbersIn(xltest::ReadBack(e.path().string())));
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"Отчет_по_обслуживаниям.xls", "Отчет_по_обслуживаниям0.xls"}));
+    EXPECT_EQ(cardsOfEach, (std::set<std::set<std::string>>{{cards[0]}, {cards[1]}}));
+    EXPECT_TRUE(window->Close()) << Boxes();
+    form = nullptr;
+}
+
 // With jobs still waiting, closing asks: Cancel keeps the window, No closes and keeps the
 // prepared files for a later sending.
 TEST_F(CardWindowRun, ClosingWithWaitingJobsAsksWhatToDoWithThem) {
@@ -422,4 +576,106 @@ TEST_F(CardWindowRun, ServicePointsChosenInTheDialogShowOnTheirPanel) {
     });
     panel->ChooseButton()->UserClick();
     EXPECT_EQ(panel->GetEditBox()->Text(), "");
+}
+
+// The bonus schemes chosen in the dialog reach the server's list with their number as the
+// search text (the dialog gives them none), and the report over them is made.
+TEST_F(CardWindowRun, ChosenSchemesReachTheServerFoundByTheirNumber) {
+    KeepSentListRows();
+    const std::vector<std::string> cards = ServedCards(3);
+    ASSERT_EQ(cards.size(), 3u);
+    window->TickCards(cards);
+    // The schemes of the ticked cards, so that the report has rows.
+    std::set<std::string> schemesOfCards;
+    auto st = Session()->Connection().Prepare("SELECT DISTINCT RUV_TYPE FROM CARD WHERE NAME IN (" + cards[0] + "," +
+                                              cards[1] + "," + cards[2] + ")");
+    while (st->Step()) schemesOfCards.insert(std::to_string(st->ColumnInt(0)));
+    st.reset();
+    ASSERT_FALSE(schemesOfCards.empty());
+    window->TickReport("12");
+    ui.QueueModal([&schemesOfCards](vcl::TCustomForm& dialog) {
+        auto* items = dynamic_cast<vcl::TCheckListBox*>(dialog.FindComponent("lbItems"));
+        ASSERT_NE(items, nullptr);
+        for (int i = 0; i < items->Items()->Count(); ++i)  // "[number] name"
+            for (const std::string& scheme : schemesOfCards)
+                if (items->Items()->Strings(i).rfind("[" + scheme + "]", 0) == 0) items->UserToggle(i);
+        dynamic_cast<vcl::TControl*>(dialog.FindComponent("btnOk"))->UserClick();
+    });
+    window->Control<yma::TEditPanel>("edShemCard")->ChooseButton()->UserClick();
+    ASSERT_EQ(ui.ModalForms().size(), 1u);
+    window->SetPeriod(kBegin, kEnd);
+    window->SetOutput("save", out.Path());
+    window->Run();
+    EXPECT_TRUE(ui.Boxes().empty()) << Boxes();
+    EXPECT_EQ(Files(out.Path()).size(), 1u);
+    const auto sent = TakeSentRows("dtSHEM");
+    EXPECT_EQ(Identities(sent), schemesOfCards);
+    for (const auto& [id, find] : sent) EXPECT_EQ(find, id);
+}
+
+// A run over the current record only leaves the ticked cards for the next run: the card
+// register run after it, from the parameter pages, sends every ticked card again.
+TEST_F(CardWindowRun, ARunOverTheCurrentRecordLeavesTheTickedCardsForTheNextRun) {
+    const std::vector<std::string> cards = ServedCards(3);
+    ASSERT_EQ(cards.size(), 3u);
+    KeepSentListRows();
+    window->TickCards(cards);
+    const std::string current = window->Control<ora::TOraQuery>("OraQuery1")->FieldByName("NAME")->GetAsString();
+    window->TickReport("7");  // the card register, the report that takes the card list
+    window->SetOutput("save", out.Path());
+    auto* settings = window->Control<yma::TReportSettings>("ReportSettings1");
+    const std::set<std::string> ticked(cards.begin(), cards.end());
+    const auto runAndTake = [&](bool currentOnly) {
+        if (settings->UseCurrentRecord() != currentOnly) settings->CurrentRecordBox()->UserClick();
+        ASSERT_EQ(settings->UseCurrentRecord(), currentOnly);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1050));  // a run follows the last after a second
+        window->Run();
+    };
+    runAndTake(false);
+    EXPECT_EQ(Identities(TakeSentRows("dtCARD")), ticked) << Boxes();
+    runAndTake(true);
+    EXPECT_EQ(Identities(TakeSentRows("dtCARD")), std::set<std::string>{current}) << Boxes();
+    runAndTake(false);
+    EXPECT_EQ(Identities(TakeSentRows("dtCARD")), ticked) << Boxes();
+}
+
+// A report whose list cannot be sent fails with that error, also when clearing the lists
+// sent before it fails too; the list left on the server is cleared later, here when the
+// window closes.
+TEST_F(CardWindowRun, AFailedSendIsReportedAndTheListsBeforeItAreClearedLater) {
+    window->TickCards(ServedCards(1));
+    window->TickReport("9");  // service points, then services
+    window->SetOption("chbDetailServices", "1");
+    window->SetOutput("save", out.Path());
+    ora::IEngineConnection& db = Session()->Connection();
+    // Sending the services first clears the earlier ones, which the database refuses; so
+    // does it for clearing the service points.
+    db.Execute(
+        "INSERT INTO \"X$ARRAY\"(DATA_TYPE, ID) VALUES ('SERVICE', 1);"
+        "CREATE TEMP TRIGGER HOLD_SERVICES BEFORE DELETE ON \"X$ARRAY\" WHEN OLD.DATA_TYPE = 'SERVICE' "
+        "BEGIN SELECT RAISE(ABORT, 'the services are held'); END;"
+        "CREATE TEMP TRIGGER HOLD_POINTS BEFORE DELETE ON \"X$ARRAY\" WHEN OLD.DATA_TYPE = 'POS' "
+        "BEGIN SELECT RAISE(ABORT, 'the points are held'); END;");
+    std::string seen;
+    try {
+        window->Run();
+    } catch (const std::exception& e) {
+        seen += std::string(e.what()) + "\n";
+    }
+    seen += Boxes();
+    for (const auto& list : ui.Lists())
+        for (const auto& line : list.Lines) seen += line + "\n";
+    EXPECT_NE(seen.find("the services are held"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("the points are held"), std::string::npos) << seen;
+    const auto points = [&db] {
+        auto st = db.Prepare("SELECT count(*) FROM \"X$ARRAY\" WHERE DATA_TYPE = 'POS'");
+        st->Step();
+        return st->ColumnInt(0);
+    };
+    EXPECT_GT(points(), 0);
+    db.Execute("DROP TRIGGER HOLD_SERVICES; DROP TRIGGER HOLD_POINTS;");
+    ui.Clear();
+    EXPECT_TRUE(window->Close()) << Boxes();
+    form = nullptr;
+    EXPECT_EQ(points(), 0);
 }

@@ -2,6 +2,7 @@
 // reached only through its three exported entry points.
 #include "res/Ucomresources.h"
 #include "R_CardsApi/R_CardsApi.h"
+#include "ora/OraQuery.h"
 #include "ConsoleHost.h"
 #include "ServerTestSupport.h"
 #include "rtl/Cp1251.h"
@@ -187,8 +188,8 @@ TEST_F(R_CardsDll, OnlyTheEntryPointsAreExported) {
 
 // ---- the console link, through real window messages between this program (the
 // console, with its main window and host object) and the plug-in's window. What the
-// handshake learns is kept for the life of the process, so each of these tests needs a
-// process of its own (as CTest runs them).
+// handshake learns is kept for as long as the console's session lives; each test's
+// console ends with the test.
 
 namespace {
 
@@ -242,6 +243,25 @@ TEST_F(ConsoleLink, AStandardConsoleGetsTheWindowAndASecondWindowDoesNotAskAgain
     EXPECT_TRUE(ui.Boxes().empty());
     rtl::TObject::Free(second);
     EXPECT_EQ(host.Closed.size(), 2u);
+}
+
+// A console that ends takes what its handshake taught along: the next console of the
+// same process is asked again, and its window works on that console's own session.
+TEST_F(ConsoleLink, TheNextConsoleOfTheProcessIsAskedAgainAndItsSessionIsTheWindows) {
+    StartConsole("4.0.1.0");
+    rtl::TObject::Free(Open());
+    vcl::Application()->SetMainForm(nullptr);
+    owner.reset();  // the first console, its main window and its session go
+
+    owner.reset(new vcl::TComponent(nullptr));
+    StartConsole("4.0.1.0");
+    vcl::TCustomForm* form = Open();
+    ASSERT_NE(form, nullptr) << (ui.Boxes().empty() ? "" : ui.LastBox().Text);
+    EXPECT_EQ(main->Requests, 1) << "the second console is asked for its session";
+    auto* cards = dynamic_cast<ora::TOraQuery*>(form->FindComponent("OraQuery1"));
+    ASSERT_NE(cards, nullptr);
+    EXPECT_EQ(cards->Session(), session);
+    rtl::TObject::Free(form);
 }
 
 // The phrase collection is for a workstation with the debug library; here the key does

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -69,6 +70,74 @@ TEST_F(RunCommandTest, AReportNotMadeYetFailsTheRunButTheOthersAreSaved) {
     EXPECT_NE(r.Output.find("[1] Оборот по обслуживанию"), std::string::npos) << r.Output;
     EXPECT_NE(r.Output.find("[4] Текущие бонусы"), std::string::npos) << r.Output;
     EXPECT_EQ(Files().size(), 1u) << r.Output;
+}
+
+// Breaks of a copy of the demo database that make one report fail and leave the others.
+// The servicings report's procedure reads the terminals; the discount report's does not.
+void DropTheTerminals(ora::IEngineConnection& db) { db.Execute("DROP TABLE TERMINAL"); }
+
+// March's servicings copied over until the servicings report over all cards has more rows
+// than an .xls sheet holds; the copies have no discount, so the discount report over
+// discounts of 1 % and more keeps its own few rows.
+void CrowdMarch(ora::IEngineConnection& db) {
+    const std::string march =
+        "DATEOF >= julianday('2025-03-01') - julianday('1899-12-30') AND "
+        "DATEOF < julianday('2025-04-01') - julianday('1899-12-30') AND IS_IBS = 0";
+    auto count = db.Prepare("SELECT count(*) FROM SERVICING WHERE " + march);
+    ASSERT_TRUE(count->Step());
+    const std::int64_t n = count->ColumnInt(0);
+    ASSERT_GT(n, 0);
+    std::string columns, values;
+    auto names = db.Prepare("SELECT name FROM pragma_table_info('SERVICING')");
+    while (names->Step()) {
+        const std::string name(names->ColumnText(0));
+        columns += (columns.empty() ? "" : ", ") + name;
+        values += (values.empty() ? "" : ", ") + (name == "ID_TRN"             ? "s.ID_TRN + k.n * 1000000000"
+                                                  : name == "DISCOUNT_PERCENT" ? "0"
+                                                                               : "s." + name);
+    }
+    db.Execute("WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < " +
+               std::to_string(65536 / n + 1) + ") INSERT INTO SERVICING (" + columns + ") SELECT " + values +
+               " FROM SERVICING s, k WHERE " + march);
+}
+
+// One report that fails does not stop the run: it is listed as not made with its cause,
+// the error is shown once, the next report is made, and the run's exit code says a report
+// failed.
+TEST_F(RunCommandTest, AReportThatFailsIsListedWithItsCauseAndTheNextIsStillMade) {
+    const struct {
+        const char* What;
+        void (*Break)(ora::IEngineConnection&);
+        const char* Cause;
+    } cases[] = {
+        {"its server procedure fails", DropTheTerminals, "no such table: TERMINAL"},
+        {"its workbook is too long for .xls", CrowdMarch, "an .xls file holds at most 65,536 rows"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        for (const auto& f : Files()) fs::remove(f);
+        TTempFolder dir;
+        const std::string db = dir / "broken.db";
+        ora::OpenSQLiteConnection(Db())->Execute("VACUUM INTO '" + db + "'");
+        c.Break(*ora::OpenSQLiteConnection(db));
+        const TRun r = ConsoleProgram("run --db '" + db + "' --all --report 0 --report 12" +
+                                      " --set numedtDscntRangeB12=1 --set numedtDscntRangeE12=100" + kPeriod + Save());
+        EXPECT_EQ(r.Code, 1) << r.Output;
+        const std::size_t notMade = r.Output.find("Не сформированы:");
+        const std::string listed = notMade == std::string::npos ? std::string() : r.Output.substr(notMade);
+        EXPECT_NE(listed.find("Отчет по обслуживаниям"), std::string::npos) << r.Output;
+        EXPECT_NE(listed.find(c.Cause), std::string::npos) << r.Output;
+        int boxes = 0;
+        for (const char* kind : {"[Ошибка]", "[Внимание]"})
+            for (std::size_t at = r.Output.find(kind); at != std::string::npos; at = r.Output.find(kind, at + 1))
+                ++boxes;
+        EXPECT_EQ(boxes, 1) << r.Output;
+        const auto files = Files();
+        EXPECT_EQ(files.size(), 1u) << r.Output;
+        if (files.size() != 1) continue;
+        EXPECT_EQ(fs::path(files[0]).filename(), "Оборот_по_обслуживанию-2.xls");
+        xltest::ExpectValidWorkbook(files[0]);
+    }
 }
 
 TEST_F(RunCommandTest, BadInputIsNamedAndLeavesNoFile) {
