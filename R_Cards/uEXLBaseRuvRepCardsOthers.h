@@ -9,9 +9,7 @@
 
 #include "rtl/Variant.h"
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 namespace db {
 class TClientDataSet;
@@ -62,15 +60,6 @@ protected:
     // A stored procedure of the form: its component name and its server name (with the
     // placeholder schema, replaced at construction).
     ora::TOraStoredProc* CreateFormProc(const std::string& name, const std::string& storedProcName);
-
-private:
-    // Card numbers reach the sheet as text with every digit: a spreadsheet program keeps
-    // only fifteen significant digits of a number, and card numbers have sixteen. A cell
-    // is a card number when its template cell is exactly "[GRAPH_NUM]".
-    void CardNumberAsText(rtl::TObject* sender, const xl::TEXLCellInfo& cell, rtl::Variant& value);
-    xl::TEXLSetCellValueEvent SavedSetCellValue;
-    const xl::TSheet* cardCellsOf_ = nullptr;
-    std::vector<std::uint64_t> cardCells_;  // (template row << 16 | column), sorted
 };
 
 // Declares a field of a report's data set as the module's form does: the field belongs
