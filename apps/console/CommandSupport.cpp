@@ -1,12 +1,17 @@
 #include "CommandSupport.h"
 
+#include "res/Ucomlanguages.h"
 #include "rtl/Files.h"
 #include "rtl/Format.h"
 #include "rtl/Strings.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 bool ParseWhole(const std::string& text, long long& out) {
@@ -110,4 +115,95 @@ std::string TDayPeriod::Check() const {
         return "the period ends (" + rtl::FormatDateTime("yyyy-mm-dd", To) + ") before it begins (" +
                rtl::FormatDateTime("yyyy-mm-dd", From) + ")";
     return {};
+}
+
+std::string SelectLanguage(const std::string& given) {
+    std::string lang = rtl::LowerCase(rtl::Trim(given));
+    if (lang.empty()) {
+        std::string locale;
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+            if (const char* v = std::getenv(name); v && *v) {
+                locale = v;
+                break;
+            }
+        lang = rtl::LowerCase(locale).rfind("en", 0) == 0 ? "en" : "ru";
+    }
+    if (lang != "ru" && lang != "en") return "--lang \"" + given + "\" is neither ru nor en";
+    SetComLanguages(lang == "en" ? std::make_unique<TEnglishLanguagesDM>() : nullptr);
+    return {};
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> FoldersBelow(const std::string& root) {
+    std::set<std::string> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_directory(ec)) out.insert(it->path().lexically_normal().string());
+    return out;
+}
+
+// Removes the folders that are empty, the deepest first, so that a parent emptied by its
+// children goes too. ::rmdir leaves a folder that holds anything.
+void RemoveEmpty(std::vector<std::string> folders) {
+    std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
+        return std::count(a.begin(), a.end(), '/') > std::count(b.begin(), b.end(), '/');
+    });
+    for (const std::string& f : folders) ::rmdir(f.c_str());
+}
+
+}  // namespace
+
+void TFolderLitter::Watch(const std::string& folder) {
+    if (rtl::Trim(folder).empty()) return;
+    std::error_code ec;
+    for (fs::path p = fs::absolute(folder, ec).lexically_normal(); !p.empty() && p != p.root_path(); p = p.parent_path()) {
+        if (p.filename().empty()) continue;  // a trailing delimiter
+        if (fs::exists(p, ec)) break;
+        watched_.push_back(p.string());
+    }
+}
+
+void TFolderLitter::WatchTree(const std::string& root) {
+    std::error_code ec;
+    const std::string r = fs::absolute(root, ec).lexically_normal().string();
+    trees_.emplace_back(r, FoldersBelow(r));
+}
+
+void TFolderLitter::Sweep() {
+    std::vector<std::string> gone = watched_;
+    for (const auto& [root, before] : trees_)
+        for (const std::string& f : FoldersBelow(root))
+            if (!before.count(f)) gone.push_back(f);
+    RemoveEmpty(std::move(gone));
+    watched_.clear();
+    trees_.clear();
+}
+
+std::vector<std::string> ViewerWorkbooks() {
+    // The workbook engine names a shown workbook "report-<process>-<n>.xlsx" in the
+    // temporary folder.
+    const std::string prefix = "report-" + std::to_string(::getpid()) + "-";
+    std::vector<std::pair<fs::file_time_type, std::string>> found;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(rtl::GetTempDir(), ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && e.path().extension() == ".xlsx") found.emplace_back(e.last_write_time(ec), e.path().string());
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> out;
+    for (auto& f : found) out.push_back(std::move(f.second));
+    return out;
+}
+
+void RemoveViewerWorkbooks() {
+    const std::vector<std::string> books = ViewerWorkbooks();
+    if (books.empty()) return;
+    // Every child of the console is a viewer by now (the print command is waited for).
+    while (::waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+    }
+    for (const std::string& b : books) std::remove(b.c_str());
 }
