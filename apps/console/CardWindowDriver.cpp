@@ -576,13 +576,16 @@ void TCardWindowDriver::SetFixedAddress(const std::string& address) {
     auto* settings = Control<yma::TReportSettings>("ReportSettings1");
     if (settings->RepMode() != yma::TRepMode::rmdByEmail) Fail("a fixed address needs the e-mail output");
     if (!settings->UseCurrentAddress()) settings->FixedAddressBox()->UserClick();
-    vcl::TComboBox* box = settings->EmailBox();
-    box->SetFocus();
-    box->SetText("");
-    box->UserType(address);
-    box->UserKey(vcl::VK_RETURN);
+    // The address is typed and the box left, which takes it (Enter would also press the
+    // window's default button, the run button, and run the reports before their time).
+    TypeAndLeave(settings->EmailBox(), address, Control<vcl::TWinControl>("RepItemBox"));
     // The box refuses an address it cannot send to and keeps the one it had.
     if (settings->CurrentEmail() != rtl::Trim(address)) Fail("the address \"" + address + "\" was refused");
+}
+
+void TCardWindowDriver::SetRecordAddresses() {
+    auto* settings = Control<yma::TReportSettings>("ReportSettings1");
+    if (settings->UseCurrentAddress()) settings->FixedAddressBox()->UserClick();
 }
 
 void TCardWindowDriver::Run() { Control<vcl::TBitBtn>("RepBtn")->UserClick(); }

@@ -101,9 +101,12 @@ public:
     void RestoreSettings(const TWindowSettings& settings);
     // The output: "preview", "save" (into the folder) or "email" (prepared under the folder).
     void SetOutput(const std::string& mode, const std::string& folder);
-    // Ticks "fixed address" on the e-mail page and types the address, ended with Enter:
-    // the reports of all ticked records then go to this one addressee.
+    // Ticks "fixed address" on the e-mail page and types the address into its box: the
+    // reports of all ticked records then go to this one addressee.
     void SetFixedAddress(const std::string& address);
+    // Unticks "fixed address" on the e-mail page: each record's report goes to its own
+    // client's address.
+    void SetRecordAddresses();
     // Presses the run button.
     void Run();
     // Presses "Отправить" (sends the prepared e-mail jobs); false when it is not offered.

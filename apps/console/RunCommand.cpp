@@ -476,7 +476,10 @@ int RunCardWindow(const TRunRequest& r, TRunUI& ui) {
                 TRunUI::TAnswerScope yes(ui, vcl::IDYES);
                 window.SetOutput(r.Output, r.Folder);
             }
+            // The command line says where the letters go: to the one address given, or
+            // else to each record's own, whatever the window kept from its operator.
             if (!r.Address.empty()) window.SetFixedAddress(r.Address);
+            else if (r.Output == "email") window.SetRecordAddresses();
         } catch (const std::runtime_error& e) {
             std::fprintf(stderr, "console run: %s\n", e.what());
             code = 2;
@@ -484,7 +487,14 @@ int RunCardWindow(const TRunRequest& r, TRunUI& ui) {
         if (code == 0) {
             const std::size_t before = ui.Problems().size();
             ui.ClearLastList();
-            window.Run();
+            try {
+                window.Run();
+            } catch (const std::exception& e) {
+                // A report whose error ends the run: shown, and the run failed.
+                if (gInterrupted) throw;
+                vcl::Application()->ShowException(e);
+                code = 1;
+            }
             if (ui.Problems().size() > before || ui.LastListHasFailures()) code = 1;
             HintAtFormat(ui.Problems(), before);
             const bool shown = r.Output == "preview" && ViewerWorkbooks().size() > shownBefore;
