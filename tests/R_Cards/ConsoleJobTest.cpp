@@ -152,7 +152,7 @@ TEST_F(ConsoleJob, TheLastDayOfThePeriodEndsAtItsLastMillisecond) {
             if (cell.Value.find("4242.42") != std::string::npos) return true;
         return false;
     };
-    const TRun run = Run("--cards " + card + " --report 0 --from 2025-03-31 --to 2025-03-31 --format xlsx --save out");
+    const TRun run = Run("--cards " + card + " --report 0 --from 2025-03-31 --to 2025-03-31 --save out");
     ASSERT_EQ(run.Code, 0) << run.Output;
     ASSERT_EQ(Tree(cwd / "out").size(), 1u) << run.Output;
     EXPECT_TRUE(shows(cwd / ("out/" + Tree(cwd / "out")[0])));
