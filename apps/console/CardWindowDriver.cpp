@@ -62,7 +62,8 @@ int ItemOf(const rtl::TStringList& items, const std::string& value) {
 // The items of a list as "0 first, 1 second, …", for an error naming the valid choices.
 std::string ChoicesText(const rtl::TStringList& items) {
     std::string out;
-    for (int i = 0; i < items.Count(); ++i) out += (i ? ", " : "") + std::to_string(i) + " " + rtl::Trim(items.Strings(i));
+    for (int i = 0; i < items.Count(); ++i)
+        out += (i ? ", " : "") + std::to_string(i) + " " + rtl::Trim(items.Strings(i));
     return out;
 }
 
@@ -173,7 +174,8 @@ struct TMatches {
     bool ById = false;
 };
 
-TMatches MatchRecords(ora::TOraQuery* q, const std::string& idField, const std::string& value, const std::string& where) {
+TMatches MatchRecords(ora::TOraQuery* q, const std::string& idField, const std::string& value,
+                      const std::string& where) {
     TMatches m;
     const std::string v = rtl::Trim(value);
     const db::TBookmark here = q->GetBookmark();
@@ -213,8 +215,8 @@ void TCardWindowDriver::ChooseClient(const std::string& client) {
     const TMatches m = MatchRecords(q, "ID", client, "");
     if (m.Marks.empty()) Fail("client \"" + client + "\" is not in the list of clients");
     if (m.Marks.size() > 1)
-        Fail("the name \"" + client + "\" is borne by " + std::to_string(m.Marks.size()) + " clients: " +
-             Listed(m.Texts) + "; give --client with the identity of one");
+        Fail("the name \"" + client + "\" is borne by " + std::to_string(m.Marks.size()) +
+             " clients: " + Listed(m.Texts) + "; give --client with the identity of one");
     // The client becomes current as when the operator moves to its row.
     q->GotoBookmark(m.Marks.front());
 }
@@ -230,8 +232,8 @@ void TCardWindowDriver::ChooseGroup(const std::string& group) {
     std::vector<std::string> texts;
     for (groups->First(); !groups->Eof(); groups->Next()) {
         if (!subgroups->Active()) subgroups->Open();
-        const TMatches m =
-            MatchRecords(subgroups, "ID_SUBGROUP", group, ", group \"" + groups->FieldByName("NAME")->GetAsString() + "\"");
+        const TMatches m = MatchRecords(subgroups, "ID_SUBGROUP", group,
+                                        ", group \"" + groups->FieldByName("NAME")->GetAsString() + "\"");
         if (m.ById) {
             found.assign(1, {groups->GetBookmark(), m.Ids.front()});
             break;
@@ -243,8 +245,8 @@ void TCardWindowDriver::ChooseGroup(const std::string& group) {
     }
     if (found.empty()) Fail("card group \"" + group + "\" is not in the list of card subgroups");
     if (found.size() > 1)
-        Fail("the name \"" + group + "\" is borne by " + std::to_string(found.size()) + " card subgroups: " +
-             Listed(texts) + "; give --group with the identity of one");
+        Fail("the name \"" + group + "\" is borne by " + std::to_string(found.size()) +
+             " card subgroups: " + Listed(texts) + "; give --group with the identity of one");
     groups->GotoBookmark(found.front().first);
     if (!subgroups->Active()) subgroups->Open();
     if (!subgroups->Locate("ID_SUBGROUP", rtl::Variant(std::stoll(found.front().second))))
@@ -329,9 +331,13 @@ void TCardWindowDriver::SetPeriod(rtl::TDateTime begin, rtl::TDateTime end) {
     }
 }
 
-rtl::TDateTime TCardWindowDriver::PeriodBegin() const { return Control<yma::TScrollDateTime>("ScrollDateTime")->BeginDate(); }
+rtl::TDateTime TCardWindowDriver::PeriodBegin() const {
+    return Control<yma::TScrollDateTime>("ScrollDateTime")->BeginDate();
+}
 
-rtl::TDateTime TCardWindowDriver::PeriodEnd() const { return Control<yma::TScrollDateTime>("ScrollDateTime")->EndDate(); }
+rtl::TDateTime TCardWindowDriver::PeriodEnd() const {
+    return Control<yma::TScrollDateTime>("ScrollDateTime")->EndDate();
+}
 
 int TCardWindowDriver::PageOf(vcl::TControl* control) const {
     auto* params = Control<vcl::TPageControl>("ParamPageControl");
@@ -362,12 +368,15 @@ void CollectOptions(vcl::TWinControl* parent, std::vector<vcl::TControl*>& out) 
 // it (a number edit has its words beside it).
 std::string CaptionOf(vcl::TControl* c) {
     std::string caption;
-    if (auto* panel = dynamic_cast<yma::TEditPanel*>(c)) caption = panel->CaptionLabel()->Caption();
-    else if (!dynamic_cast<vcl::TCustomEdit*>(c) && !dynamic_cast<vcl::TComboBox*>(c)) caption = c->Caption();
+    if (auto* panel = dynamic_cast<yma::TEditPanel*>(c))
+        caption = panel->CaptionLabel()->Caption();
+    else if (!dynamic_cast<vcl::TCustomEdit*>(c) && !dynamic_cast<vcl::TComboBox*>(c))
+        caption = c->Caption();
     if (rtl::Trim(caption).empty() && c->Parent()) {
         vcl::TWinControl* parent = c->Parent();
         for (int i = 0; i < parent->ControlCount() && parent->Controls(i) != c; ++i)
-            if (auto* label = dynamic_cast<vcl::TLabel*>(parent->Controls(i)); label && rtl::Trim(label->Caption()).size() > 1)
+            if (auto* label = dynamic_cast<vcl::TLabel*>(parent->Controls(i));
+                label && rtl::Trim(label->Caption()).size() > 1)
                 caption = label->Caption();
     }
     std::string out = rtl::Trim(caption);
@@ -503,8 +512,10 @@ void TCardWindowDriver::ChooseInDialog(vcl::TControl* control, const std::string
                 int found = -1;
                 for (int i = 0; i < items->Items()->Count() && found < 0; ++i)
                     if (items->Items()->Strings(i).rfind("[" + id + "]", 0) == 0) found = i;
-                if (found < 0) missing.push_back(id);
-                else chosen.insert(found);
+                if (found < 0)
+                    missing.push_back(id);
+                else
+                    chosen.insert(found);
             }
             if (!missing.empty()) return;  // cancelled
             for (int i = 0; i < items->Items()->Count(); ++i)

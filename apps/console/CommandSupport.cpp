@@ -160,7 +160,8 @@ void RemoveEmpty(std::vector<std::string> folders) {
 void TFolderLitter::Watch(const std::string& folder) {
     if (rtl::Trim(folder).empty()) return;
     std::error_code ec;
-    for (fs::path p = fs::absolute(folder, ec).lexically_normal(); !p.empty() && p != p.root_path(); p = p.parent_path()) {
+    for (fs::path p = fs::absolute(folder, ec).lexically_normal(); !p.empty() && p != p.root_path();
+         p = p.parent_path()) {
         if (p.filename().empty()) continue;  // a trailing delimiter
         if (fs::exists(p, ec)) break;
         watched_.push_back(p.string());
@@ -191,7 +192,8 @@ std::vector<std::string> ViewerWorkbooks() {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(rtl::GetTempDir(), ec)) {
         const std::string name = e.path().filename().string();
-        if (name.rfind(prefix, 0) == 0 && e.path().extension() == ".xlsx") found.emplace_back(e.last_write_time(ec), e.path().string());
+        if (name.rfind(prefix, 0) == 0 && e.path().extension() == ".xlsx")
+            found.emplace_back(e.last_write_time(ec), e.path().string());
     }
     std::sort(found.begin(), found.end());
     std::vector<std::string> out;

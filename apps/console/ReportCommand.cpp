@@ -129,9 +129,14 @@ void Usage(std::FILE* out) {
 // A check box's word into the request.
 void TakeFlag(TReportRequest& r, const TCardReportOption& o, bool on) {
     const std::string w = o.Word;
-    bool* flag = w == "sum-amount" ? &r.SumAmount : w == "written-bonus" ? &r.WrittenBonus : w == "goods" ? &r.Goods
-                 : w == "client-detail" ? &r.ClientDetail : w == "holders" ? &r.Holders
-                 : w == "pos-address" ? &r.PosAddress : w == "totals-only" ? &r.TotalsOnly : nullptr;
+    bool* flag = w == "sum-amount"      ? &r.SumAmount
+                 : w == "written-bonus" ? &r.WrittenBonus
+                 : w == "goods"         ? &r.Goods
+                 : w == "client-detail" ? &r.ClientDetail
+                 : w == "holders"       ? &r.Holders
+                 : w == "pos-address"   ? &r.PosAddress
+                 : w == "totals-only"   ? &r.TotalsOnly
+                                        : nullptr;
     if (flag) *flag = on;
 }
 
@@ -146,9 +151,12 @@ std::string TakeValue(TReportRequest& r, const TCardReportOption& o, const std::
         }
         case TCardOptionKind::Range: return ReadPercentRange(text, r.DiscountFrom, r.DiscountTo);
         case TCardOptionKind::List:
-            if (rtl::SameText(rtl::Trim(text), "all")) r.AllSchemes = true;
-            else if (!ParseNumberList(text, r.Schemes)) return "\"" + text + "\" is neither \"all\" nor scheme numbers separated by commas";
-            else r.AllSchemes = false;
+            if (rtl::SameText(rtl::Trim(text), "all"))
+                r.AllSchemes = true;
+            else if (!ParseNumberList(text, r.Schemes))
+                return "\"" + text + "\" is neither \"all\" nor scheme numbers separated by commas";
+            else
+                r.AllSchemes = false;
             return {};
         default: return {};
     }
@@ -189,27 +197,35 @@ std::string Parse(int argc, char** argv, TReportRequest& r, bool& help) {
             if (std::string error = TakeValue(r, *option, v); !error.empty()) return a + " " + error;
             continue;
         }
-        if (a != "--db" && a != "--out" && a != "--user" && a != "--entry" && a != "--cards" && a != "--from" && a != "--to")
+        if (a != "--db" && a != "--out" && a != "--user" && a != "--entry" && a != "--cards" && a != "--from" &&
+            a != "--to")
             return "unknown argument \"" + a + "\"";
         const char* v = value();
         if (!v) return needs(v);
         const std::string text = v;
-        if (a == "--db") r.Db = text;
-        else if (a == "--out") r.Out = text;
-        else if (a == "--user") r.User = text;
+        if (a == "--db")
+            r.Db = text;
+        else if (a == "--out")
+            r.Out = text;
+        else if (a == "--user")
+            r.User = text;
         else if (a == "--entry") {
             long long n = 0;
             if (!ParseWhole(text, n) || !FindEntry(static_cast<int>(n)))
                 return "--entry " + text + " is not a report this command makes (0, 1 or 12)";
             r.Entry = static_cast<int>(n);
         } else if (a == "--cards") {
-            if (rtl::SameText(rtl::Trim(text), "all")) r.AllCards = true;
-            else if (rtl::Trim(text).empty()) return "--cards names no card";
-            else if (!ParseNumberList(text, r.Cards)) return "--cards \"" + text + "\" is neither \"all\" nor card numbers separated by commas";
+            if (rtl::SameText(rtl::Trim(text), "all"))
+                r.AllCards = true;
+            else if (rtl::Trim(text).empty())
+                return "--cards names no card";
+            else if (!ParseNumberList(text, r.Cards))
+                return "--cards \"" + text + "\" is neither \"all\" nor card numbers separated by commas";
         } else {
             rtl::TDateTime when;
             bool hasTime = false;
-            if (!ParseDate(text, when, hasTime)) return a + " \"" + text + "\" is not a date (YYYY-MM-DD or DD.MM.YYYY, a time may follow)";
+            if (!ParseDate(text, when, hasTime))
+                return a + " \"" + text + "\" is not a date (YYYY-MM-DD or DD.MM.YYYY, a time may follow)";
             if (a == "--from") {
                 r.From = when;
                 r.HaveFrom = true;
@@ -341,10 +357,13 @@ int Run(const TReportRequest& r) {
     const auto started = std::chrono::steady_clock::now();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(r.Db, ec))
-        throw TBadValue("the database \"" + r.Db + "\" does not exist (make one with: console demo-db \"" + r.Db + "\")");
+        throw TBadValue("the database \"" + r.Db + "\" does not exist (make one with: console demo-db \"" + r.Db +
+                        "\")");
     const std::string folder = rtl::ExtractFileDir(rtl::ExpandFileName(r.Out));
-    if (!std::filesystem::is_directory(folder, ec)) throw TBadValue("the output folder \"" + folder + "\" does not exist");
-    if (::access(folder.c_str(), W_OK) != 0) throw TBadValue("the output folder \"" + folder + "\" cannot be written to");
+    if (!std::filesystem::is_directory(folder, ec))
+        throw TBadValue("the output folder \"" + folder + "\" does not exist");
+    if (::access(folder.c_str(), W_OK) != 0)
+        throw TBadValue("the output folder \"" + folder + "\" cannot be written to");
 
     std::unique_ptr<vcl::TComponent, TFree> owner(vcl::Create<vcl::TComponent>(nullptr));
     auto* session = vcl::Create<ora::TOraSession>(owner.get());
@@ -447,7 +466,8 @@ int ReportCommand(int argc, char** argv) {
             else std::fprintf(stderr, "console report: the report was not made: %s\n", text.c_str());
             // The format follows the name given: a sheet beyond .xls wants another name.
             if (text.find("an .xls file holds at most") != std::string::npos)
-                std::fprintf(stderr, "console report: give --out a name ending in .xlsx or .xlsm for a report that large\n");
+                std::fprintf(stderr,
+                             "console report: give --out a name ending in .xlsx or .xlsm for a report that large\n");
             code = 1;
         }
     }

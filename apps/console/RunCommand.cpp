@@ -35,41 +35,42 @@ constexpr const char* kConditionColumns =
     "                       clients and groups pages)";
 
 void Usage(std::FILE* out) {
-    std::fprintf(out,
-                 "Usage: console run [--db FILE] [--page cards|clients|groups]\n"
-                 "                   [--all | --cards N[,N…] | --condition TEXT] [--client ID|NAME] [--group NAME|ID]\n"
-                 "                   --report N|CAPTION [--report …] [--from DATE --to DATE] [report options]\n"
-                 "                   [--set CONTROL=VALUE …] [--preview | --save FOLDER | --email FOLDER [--address ADDR]]\n"
-                 "                   [--format xls|xlsx|xlsm] [--yes | --no] [--lang ru|en]\n"
-                 "       console run --list-options [--db FILE]\n"
-                 "\n"
-                 "Opens the card report window of R_Cards.dll on the database and does what an operator\n"
-                 "does with it, through its controls: picks the record page, ticks the records, ticks the\n"
-                 "reports, types the period, sets the reports' options, chooses the output and presses the\n"
-                 "run button. The result summary of the window is printed. This is the way to schedule\n"
-                 "nightly reports: each run starts from the window's stored settings and leaves them as it\n"
-                 "found them (its output, folders and fixed address are its own).\n"
-                 "\n"
-                 "Records (ticks live in this run's own session; another console does not see them):\n"
-                 "  --page PAGE          the record page: cards (default), clients or groups\n"
-                 "  --all                every record of the page's list\n"
-                 "  --cards LIST         card numbers separated by commas\n"
-                 "  --condition TEXT     the cards matching a condition over the list's columns, e.g.\n"
-                 "                       \"CURRENT_BONUS > 100 AND ID_CARD_STATE = 1\"; the columns:\n"
-                 "                       %s\n"
-                 "  --client ID|NAME     the clients page, on this client; its cards unless --cards or\n"
-                 "                       --condition narrow them (a name several clients bear is refused)\n"
-                 "  --group NAME|ID      the groups page, this card subgroup ticked; its cards unless\n"
-                 "                       --cards or --condition narrow them\n"
-                 "\n"
-                 "Reports:\n"
-                 "  --report ENTRY       a report by its position in the list (0-13) or its caption; may be\n"
-                 "                       given several times; they run in list order\n"
-                 "  --from DATE          first day of the period: YYYY-MM-DD or DD.MM.YYYY\n"
-                 "  --to DATE            last day of the period (to its last millisecond)\n"
-                 "\n"
-                 "Report options (set on the parameter page of each report given that has them):\n",
-                 kConditionColumns);
+    std::fprintf(
+        out,
+        "Usage: console run [--db FILE] [--page cards|clients|groups]\n"
+        "                   [--all | --cards N[,N…] | --condition TEXT] [--client ID|NAME] [--group NAME|ID]\n"
+        "                   --report N|CAPTION [--report …] [--from DATE --to DATE] [report options]\n"
+        "                   [--set CONTROL=VALUE …] [--preview | --save FOLDER | --email FOLDER [--address ADDR]]\n"
+        "                   [--format xls|xlsx|xlsm] [--yes | --no] [--lang ru|en]\n"
+        "       console run --list-options [--db FILE]\n"
+        "\n"
+        "Opens the card report window of R_Cards.dll on the database and does what an operator\n"
+        "does with it, through its controls: picks the record page, ticks the records, ticks the\n"
+        "reports, types the period, sets the reports' options, chooses the output and presses the\n"
+        "run button. The result summary of the window is printed. This is the way to schedule\n"
+        "nightly reports: each run starts from the window's stored settings and leaves them as it\n"
+        "found them (its output, folders and fixed address are its own).\n"
+        "\n"
+        "Records (ticks live in this run's own session; another console does not see them):\n"
+        "  --page PAGE          the record page: cards (default), clients or groups\n"
+        "  --all                every record of the page's list\n"
+        "  --cards LIST         card numbers separated by commas\n"
+        "  --condition TEXT     the cards matching a condition over the list's columns, e.g.\n"
+        "                       \"CURRENT_BONUS > 100 AND ID_CARD_STATE = 1\"; the columns:\n"
+        "                       %s\n"
+        "  --client ID|NAME     the clients page, on this client; its cards unless --cards or\n"
+        "                       --condition narrow them (a name several clients bear is refused)\n"
+        "  --group NAME|ID      the groups page, this card subgroup ticked; its cards unless\n"
+        "                       --cards or --condition narrow them\n"
+        "\n"
+        "Reports:\n"
+        "  --report ENTRY       a report by its position in the list (0-13) or its caption; may be\n"
+        "                       given several times; they run in list order\n"
+        "  --from DATE          first day of the period: YYYY-MM-DD or DD.MM.YYYY\n"
+        "  --to DATE            last day of the period (to its last millisecond)\n"
+        "\n"
+        "Report options (set on the parameter page of each report given that has them):\n",
+        kConditionColumns);
     for (const TCardReportOption& o : CardReportOptions()) {
         std::string head = "--" + std::string(o.Word) + (o.Value[0] ? " " + std::string(o.Value) : "");
         std::string help = o.Help;
@@ -317,9 +318,9 @@ void TickRecords(TCardWindowDriver& window, TRunUI& ui, const TRunRequest& r) {
         if (ui.Problems().size() > problems) {
             const std::string column = UnknownColumn(ui.Problems().back());
             if (!column.empty())
-                throw std::runtime_error("the condition \"" + r.Condition + "\" names the column " + column +
-                                         ", which the list of the page does not have; its columns: " +
-                                         Joined(window.ConditionColumns()));
+                throw std::runtime_error(
+                    "the condition \"" + r.Condition + "\" names the column " + column +
+                    ", which the list of the page does not have; its columns: " + Joined(window.ConditionColumns()));
             throw std::runtime_error("the condition \"" + r.Condition + "\" was not taken");
         }
     } else if (r.All || !r.Client.empty() || !r.Group.empty()) {
@@ -444,7 +445,8 @@ void WatchRunFolders(const TRunRequest& r, TFolderLitter& litter) {
 
 int RunCardWindow(const TRunRequest& r, TRunUI& ui) {
     if (!rtl::FileExists(r.Db)) {
-        std::fprintf(stderr, "console run: the database \"%s\" does not exist (make one with: console demo-db \"%s\")\n",
+        std::fprintf(stderr,
+                     "console run: the database \"%s\" does not exist (make one with: console demo-db \"%s\")\n",
                      r.Db.c_str(), r.Db.c_str());
         return 2;
     }
@@ -460,7 +462,8 @@ int RunCardWindow(const TRunRequest& r, TRunUI& ui) {
     try {
         form->Show();
         TCardWindowDriver window(form);
-        window.SetModalArranger([&ui](TCardWindowDriver::TModalScript script) { ui.SetModalScript(std::move(script)); });
+        window.SetModalArranger(
+            [&ui](TCardWindowDriver::TModalScript script) { ui.SetModalScript(std::move(script)); });
         const TWindowSettings stored = window.Settings();
         const std::size_t shownBefore = ViewerWorkbooks().size();
         try {
@@ -479,7 +482,8 @@ int RunCardWindow(const TRunRequest& r, TRunUI& ui) {
             // The command line says where the letters go: to the one address given, or
             // else to each record's own, whatever the window kept from its operator.
             if (!r.Address.empty()) window.SetFixedAddress(r.Address);
-            else if (r.Output == "email") window.SetRecordAddresses();
+            else if (r.Output == "email")
+                window.SetRecordAddresses();
         } catch (const std::runtime_error& e) {
             std::fprintf(stderr, "console run: %s\n", e.what());
             code = 2;
@@ -518,9 +522,9 @@ int RunCardWindow(const TRunRequest& r, TRunUI& ui) {
                 const std::size_t problems = ui.Problems().size();
                 ui.ClearLastList();
                 if (!window.Send()) {
-                    std::printf("%s\n", CaseMessageTxt("Нет подготовленных к отправке отчётов.",
-                                                       "No e-mail job was prepared.")
-                                            .c_str());
+                    std::printf("%s\n",
+                                CaseMessageTxt("Нет подготовленных к отправке отчётов.", "No e-mail job was prepared.")
+                                    .c_str());
                 } else {
                     int sent = 0, of = 0;
                     if (ui.Problems().size() > problems) code = 1;

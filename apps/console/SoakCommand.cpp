@@ -171,8 +171,10 @@ std::string FailedLines(const TRunUI& ui) {
 long long Servicings(ora::IEngineConnection& db, const TNames& cards, rtl::TDateTime from, rtl::TDateTime to) {
     std::string list;
     for (const std::string& c : cards) list += (list.empty() ? "" : ",") + c;  // digits only
-    auto st = db.Prepare("SELECT count(*) FROM SERVICING t JOIN CARD c ON c.ID_CARD = t.ID_CARD WHERE t.IS_IBS = 0 AND "
-                         "c.NAME IN (" + list + ") AND t.DATEOF >= ?1 AND t.DATEOF <= ?2");
+    auto st = db.Prepare(
+        "SELECT count(*) FROM SERVICING t JOIN CARD c ON c.ID_CARD = t.ID_CARD WHERE t.IS_IBS = 0 AND "
+        "c.NAME IN (" +
+        list + ") AND t.DATEOF >= ?1 AND t.DATEOF <= ?2");
     st->Bind(1, from.Value());
     st->Bind(2, to.Value());
     return st->Step() ? st->ColumnInt(0) : 0;
@@ -336,9 +338,11 @@ int Soak(const TSoakRequest& r, TRunUI& ui) {
                 // A report without data is right only when the database has no servicing of
                 // the chosen cards in the period.
                 if (!empty.empty())
-                    if (const long long rows = Servicings(db, chosen, window.PeriodBegin(), window.PeriodEnd()); rows > 0)
-                        throw std::runtime_error(std::to_string(empty.size()) + " report(s) had no data, but the database holds " +
-                                                 std::to_string(rows) + " servicing(s) of the chosen cards in the period");
+                    if (const long long rows = Servicings(db, chosen, window.PeriodBegin(), window.PeriodEnd());
+                        rows > 0)
+                        throw std::runtime_error(
+                            std::to_string(empty.size()) + " report(s) had no data, but the database holds " +
+                            std::to_string(rows) + " servicing(s) of the chosen cards in the period");
                 lastRun = std::chrono::steady_clock::now();
                 for (const std::string& file : saved) ExpectWholeWorkbook(file);
                 files += static_cast<long long>(saved.size());

@@ -39,8 +39,10 @@ std::vector<std::string> Tree(const std::string& root) {
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); ++it) {
         const std::string rel = fs::relative(it->path(), root).string();
-        if (it->is_directory() && fs::is_empty(it->path())) out.push_back(rel + "/");
-        else if (!it->is_directory()) out.push_back(rel);
+        if (it->is_directory() && fs::is_empty(it->path()))
+            out.push_back(rel + "/");
+        else if (!it->is_directory())
+            out.push_back(rel);
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -58,8 +60,10 @@ std::string IniSection(const std::string& file, const std::string& section) {
     std::string line, out;
     bool inside = false;
     while (std::getline(in, line)) {
-        if (!line.empty() && line[0] == '[') inside = line == "[" + section + "]";
-        else if (inside) out += line + "\n";
+        if (!line.empty() && line[0] == '[')
+            inside = line == "[" + section + "]";
+        else if (inside)
+            out += line + "\n";
     }
     return out;
 }
@@ -83,7 +87,9 @@ protected:
         SetMailPort(smtp.Port());
     }
 
-    void SetMailPort(int port) { Sql("UPDATE PARAMS SET VALUE = '" + std::to_string(port) + "' WHERE NAME = 'E-MAIL&Port'"); }
+    void SetMailPort(int port) {
+        Sql("UPDATE PARAMS SET VALUE = '" + std::to_string(port) + "' WHERE NAME = 'E-MAIL&Port'");
+    }
     void Sql(const std::string& statement) {
         auto c = ora::OpenSQLiteConnection(db, {false, 2000});
         c->Execute(statement);
@@ -92,7 +98,8 @@ protected:
         auto c = ora::OpenSQLiteConnection(db);
         auto st = c->Prepare(query);
         std::vector<std::string> out;
-        while (st->Step()) out.push_back(st->ColumnType(0) == ora::TEngineType::Null ? "" : std::string(st->ColumnText(0)));
+        while (st->Step())
+            out.push_back(st->ColumnType(0) == ora::TEngineType::Null ? "" : std::string(st->ColumnText(0)));
         return out;
     }
 
@@ -122,9 +129,11 @@ protected:
     std::vector<std::pair<std::string, std::string>> CardsWithAddress(int count) {
         auto c = ora::OpenSQLiteConnection(db);
         auto st = c->Prepare(
-            "SELECT c.NAME, cl.E_MAIL FROM CARD c JOIN CLIENT cl ON cl.ID = c.CLIENT_ID WHERE cl.E_MAIL IS NOT NULL AND "
+            "SELECT c.NAME, cl.E_MAIL FROM CARD c JOIN CLIENT cl ON cl.ID = c.CLIENT_ID WHERE cl.E_MAIL IS NOT NULL "
+            "AND "
             "EXISTS (SELECT 1 FROM SERVICING t WHERE t.ID_CARD = c.ID_CARD AND t.IS_IBS = 0 AND t.DATEOF >= ?1 AND "
-            "t.DATEOF < ?2) ORDER BY c.NAME LIMIT " + std::to_string(count));
+            "t.DATEOF < ?2) ORDER BY c.NAME LIMIT " +
+            std::to_string(count));
         st->Bind(1, rtl::EncodeDate(2025, 3, 1).Value());
         st->Bind(2, rtl::EncodeDate(2025, 4, 1).Value());
         std::vector<std::pair<std::string, std::string>> out;
@@ -145,8 +154,10 @@ TEST_F(ConsoleJob, TheLastDayOfThePeriodEndsAtItsLastMillisecond) {
     const std::string card = Column("SELECT NAME FROM CARD ORDER BY NAME LIMIT 1")[0];
     const double late = rtl::EncodeDate(2025, 3, 31).Value() + (86400.0 - 0.3) / 86400.0;
     Sql("INSERT INTO SERVICING SELECT 999999, ID_CARD, CLIENT_ID, RUV_TYPE, ID_POS, ID_TERMINAL, ID_SERVICE, " +
-        std::to_string(late) + ", 7, BASE_PRICE, BEFORE_PRICE, 4242.42, AFTER_PRICE, 4242.42, 0, 0, TYPE_DISCOUNT, 0, 0, 0 "
-        "FROM SERVICING WHERE ID_CARD = (SELECT ID_CARD FROM CARD WHERE NAME = " + card + ") LIMIT 1");
+        std::to_string(late) +
+        ", 7, BASE_PRICE, BEFORE_PRICE, 4242.42, AFTER_PRICE, 4242.42, 0, 0, TYPE_DISCOUNT, 0, 0, 0 "
+        "FROM SERVICING WHERE ID_CARD = (SELECT ID_CARD FROM CARD WHERE NAME = " +
+        card + ") LIMIT 1");
     auto shows = [](const std::string& file) {
         for (const auto& [ref, cell] : xltest::ReadBack(file).Cells)
             if (cell.Value.find("4242.42") != std::string::npos) return true;
@@ -156,8 +167,8 @@ TEST_F(ConsoleJob, TheLastDayOfThePeriodEndsAtItsLastMillisecond) {
     ASSERT_EQ(run.Code, 0) << run.Output;
     ASSERT_EQ(Tree(cwd / "out").size(), 1u) << run.Output;
     EXPECT_TRUE(shows(cwd / ("out/" + Tree(cwd / "out")[0])));
-    const TRun report = Report("--entry 0 --cards " + card + " --from 2025-03-31 --to 2025-03-31 --out '" +
-                               cwd / "r.xlsx" + "'");
+    const TRun report =
+        Report("--entry 0 --cards " + card + " --from 2025-03-31 --to 2025-03-31 --out '" + cwd / "r.xlsx" + "'");
     ASSERT_EQ(report.Code, 0) << report.Output;
     EXPECT_TRUE(shows(cwd / "r.xlsx"));
 }
@@ -167,17 +178,18 @@ TEST_F(ConsoleJob, BadValuesGetTheSameCodeFromBothCommands) {
     const struct {
         std::string Run, Report, Says;
     } cases[] = {
-        {"--cards 1234 --report 0" + kMarch + " --save out", "--entry 0 --cards 1234" + kMarch + " --out out.xlsx", "1234"},
+        {"--cards 1234 --report 0" + kMarch + " --save out", "--entry 0 --cards 1234" + kMarch + " --out out.xlsx",
+         "1234"},
         {"--all --report 0 --from 2025-02-30 --to 2025-03-01 --save out",
          "--entry 0 --cards all --from 2025-02-30 --to 2025-03-01 --out out.xlsx", "2025-02-30"},
-        {"--all --report 0 --pos nowhere" + kMarch + " --save out", "--entry 0 --cards all --pos nowhere" + kMarch + " --out out.xlsx",
-         "own-emitent"},
-        {"--all --report 0 --holders" + kMarch + " --save out", "--entry 0 --cards all --holders" + kMarch + " --out out.xlsx",
-         "--holders is an option of entry 1"},
+        {"--all --report 0 --pos nowhere" + kMarch + " --save out",
+         "--entry 0 --cards all --pos nowhere" + kMarch + " --out out.xlsx", "own-emitent"},
+        {"--all --report 0 --holders" + kMarch + " --save out",
+         "--entry 0 --cards all --holders" + kMarch + " --out out.xlsx", "--holders is an option of entry 1"},
         {"--all --report 12 --discount 5-2" + kMarch + " --save out",
          "--entry 12 --cards all --discount 5-2" + kMarch + " --out out.xlsx", "must begin below its end"},
-        {"--all --report 0" + kMarch + " --save out/new/deeper --bogus", "--entry 0 --cards all" + kMarch + " --out out.xlsx --bogus",
-         "--bogus"},
+        {"--all --report 0" + kMarch + " --save out/new/deeper --bogus",
+         "--entry 0 --cards all" + kMarch + " --out out.xlsx --bogus", "--bogus"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Run);
@@ -190,7 +202,8 @@ TEST_F(ConsoleJob, BadValuesGetTheSameCodeFromBothCommands) {
         EXPECT_EQ(Listed(Tree(cwd.Path())), "");
     }
     const TRun missing = Console("run --db '" + work / "none.db" + "' --all --report 0" + kMarch + " --save out");
-    const TRun missingReport = Console("report --db '" + work / "none.db" + "' --entry 0 --cards all" + kMarch + " --out o.xlsx");
+    const TRun missingReport =
+        Console("report --db '" + work / "none.db" + "' --entry 0 --cards all" + kMarch + " --out o.xlsx");
     EXPECT_EQ(missing.Code, 2) << missing.Output;
     EXPECT_EQ(missingReport.Code, 2) << missingReport.Output;
     EXPECT_EQ(Listed(Tree(cwd.Path())), "");
@@ -233,7 +246,8 @@ TEST_F(ConsoleJob, EMailRunsInARowAreIndependentAndLeaveTheSettingsAsTheyWere) {
     EXPECT_FALSE(fs::exists(cwd / "Out"));
     EXPECT_EQ(IniSection(Gfg(), "RUV/R_Cards.dll/ReportSettings"), stored);
 
-    const TRun fixed = Run("--cards " + list + " --report 0" + kMarch + " --email sendB --address fixed@example.org --yes");
+    const TRun fixed =
+        Run("--cards " + list + " --report 0" + kMarch + " --email sendB --address fixed@example.org --yes");
     EXPECT_EQ(fixed.Code, 0) << fixed.Output;
     ASSERT_EQ(smtp.Letters().size(), 1u) << fixed.Output;
     EXPECT_EQ(smtp.Letters()[0].headers.at("To"), "fixed@example.org");
@@ -296,7 +310,8 @@ TEST_F(ConsoleJob, TheFormatIsAnOptionOfTheRun) {
     const TRun big = Run("--all --report 0 --from 2025-01-01 --to 2025-12-31 --save big");
     EXPECT_EQ(big.Code, 1) << big.Output;
     EXPECT_NE(big.Output.find("--format xlsx"), std::string::npos) << big.Output;
-    const TRun bigReport = Report("--entry 0 --cards all --from 2025-01-01 --to 2025-12-31 --out '" + cwd / "big.xls" + "'");
+    const TRun bigReport =
+        Report("--entry 0 --cards all --from 2025-01-01 --to 2025-12-31 --out '" + cwd / "big.xls" + "'");
     EXPECT_EQ(bigReport.Code, 1) << bigReport.Output;
     EXPECT_NE(bigReport.Output.find("give --out a name ending in .xlsx"), std::string::npos) << bigReport.Output;
     EXPECT_EQ(bigReport.Output.find("Export_Type"), std::string::npos) << bigReport.Output;
@@ -314,13 +329,14 @@ TEST_F(ConsoleJob, RunTakesTheOptionWordsOfReport) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Words);
         const std::string folder = "run" + std::to_string(c.Entry);
-        const TRun run = Run("--all --report " + std::to_string(c.Entry) + " " + c.Words + kMarch + " --format xlsx --save " + folder);
+        const TRun run = Run("--all --report " + std::to_string(c.Entry) + " " + c.Words + kMarch +
+                             " --format xlsx --save " + folder);
         ASSERT_EQ(run.Code, 0) << run.Output;
         ASSERT_EQ(Tree(cwd / folder).size(), 1u) << run.Output;
         const std::string made = cwd / (folder + "/" + Tree(cwd / folder)[0]);
         const std::string words = c.Entry == 1 ? "--client-detail --holders --pos-address" : c.Words;
-        const TRun report = Report("--entry " + std::to_string(c.Entry) + " --cards all " + words + kMarch + " --out '" +
-                                   cwd / (folder + ".xlsx") + "'");
+        const TRun report = Report("--entry " + std::to_string(c.Entry) + " --cards all " + words + kMarch +
+                                   " --out '" + cwd / (folder + ".xlsx") + "'");
         ASSERT_EQ(report.Code, 0) << report.Output;
         const auto a = xltest::ReadBack(made), b = xltest::ReadBack(cwd / (folder + ".xlsx"));
         // Cell by cell, except the moment each was made.
@@ -337,7 +353,8 @@ TEST_F(ConsoleJob, RunTakesTheOptionWordsOfReport) {
     // An unknown control or value is answered with the valid ones.
     const TRun control = Run("--all --report 0 --set NoSuchBox=1" + kMarch + " --save out");
     EXPECT_EQ(control.Code, 2);
-    EXPECT_NE(control.Output.find("entry 0: ChBoxSumAmount0, chkRealizedTurnoverBonus0"), std::string::npos) << control.Output;
+    EXPECT_NE(control.Output.find("entry 0: ChBoxSumAmount0, chkRealizedTurnoverBonus0"), std::string::npos)
+        << control.Output;
     const TRun value = Run("--all --report 0 --set RG_POS0=9" + kMarch + " --save out");
     EXPECT_EQ(value.Code, 2);
     EXPECT_NE(value.Output.find("0 Все, 1 Свой эмитент"), std::string::npos) << value.Output;
@@ -348,7 +365,8 @@ TEST_F(ConsoleJob, RunTakesTheOptionWordsOfReport) {
     // Every control per entry, with its caption and values; help names the words.
     const TRun list = Run("--list-options");
     EXPECT_EQ(list.Code, 0) << list.Output;
-    EXPECT_NE(list.Output.find("chbTurnOverByServicingShowPOSAddress   Отображать адрес ТО"), std::string::npos) << list.Output;
+    EXPECT_NE(list.Output.find("chbTurnOverByServicingShowPOSAddress   Отображать адрес ТО"), std::string::npos)
+        << list.Output;
     EXPECT_NE(list.Output.find("numedtDscntRangeB12"), std::string::npos);
     const TRun help = Console("run --help");
     for (const char* word : {"--sum-amount", "--pos KIND", "--written-bonus", "--goods", "--client-detail", "--holders",
@@ -400,8 +418,8 @@ TEST_F(ConsoleJob, AmbiguousNamesAndUnknownColumnsAreNamed) {
 // English through the plug-in's language module, chosen by --lang or by the locale; the
 // console's own lines follow it.
 TEST_F(ConsoleJob, OneLanguagePerRun) {
-    for (const auto& [args, env] : {std::pair<std::string, std::string>{" --lang en", "LANG=ru_RU.UTF-8"},
-                                    {"", "LANG=en_US.UTF-8"}}) {
+    for (const auto& [args, env] :
+         {std::pair<std::string, std::string>{" --lang en", "LANG=ru_RU.UTF-8"}, {"", "LANG=en_US.UTF-8"}}) {
         SCOPED_TRACE(args + " " + env);
         fs::remove_all(cwd / "out");
         const TRun r = Run("--cards 7826010000000001 --report 0" + kMarch + " --save out" + args, env);
@@ -430,7 +448,8 @@ TEST_F(ConsoleJob, TheProgressBarCountsRowsToTheEnd) {
     const std::size_t rows = r.Output.find(", rows ");
     ASSERT_NE(rows, std::string::npos) << r.Output;
     const std::string total = r.Output.substr(rows + 7, r.Output.find_first_not_of("0123456789", rows + 7) - rows - 7);
-    EXPECT_NE(r.Output.find("] Отчет по обслуживаниям (карты клиента) " + total + "/" + total), std::string::npos) << r.Output;
+    EXPECT_NE(r.Output.find("] Отчет по обслуживаниям (карты клиента) " + total + "/" + total), std::string::npos)
+        << r.Output;
     EXPECT_NE(r.Output.find("[##############################]"), std::string::npos);
 }
 
@@ -439,10 +458,12 @@ TEST_F(ConsoleJob, TheProgressBarCountsRowsToTheEnd) {
 TEST_F(ConsoleJob, SoakTakesARoundWithoutDataWhenTheDatabaseAgrees) {
     const auto idle = Column(
         "SELECT c.NAME FROM CARD c WHERE NOT EXISTS (SELECT 1 FROM SERVICING t WHERE t.ID_CARD = c.ID_CARD AND "
-        "t.DATEOF >= " + std::to_string(rtl::EncodeDate(2025, 3, 1).Value()) + " AND t.DATEOF < " +
+        "t.DATEOF >= " +
+        std::to_string(rtl::EncodeDate(2025, 3, 1).Value()) + " AND t.DATEOF < " +
         std::to_string(rtl::EncodeDate(2025, 4, 1).Value()) + ") ORDER BY c.NAME LIMIT 1");
     ASSERT_EQ(idle.size(), 1u);
-    const std::string soak = "soak --db '" + db + "' --report 0 --report 12" + kMarch + " --save soaked --seconds 0 --rounds 2";
+    const std::string soak =
+        "soak --db '" + db + "' --report 0 --report 12" + kMarch + " --save soaked --seconds 0 --rounds 2";
     const TRun r = Console(soak + " --cards " + idle[0]);
     EXPECT_EQ(r.Code, 0) << r.Output;
     EXPECT_NE(r.Output.find("no data: 2 (none in the database either)"), std::string::npos) << r.Output;
