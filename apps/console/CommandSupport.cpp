@@ -74,6 +74,15 @@ TInterruptScope::TInterruptScope() {
 
 TInterruptScope::~TInterruptScope() { sigaction(SIGINT, &old_, nullptr); }
 
+int WithUserInterface(vcl::TUserInterface& ui, const std::function<int()>& work) {
+    struct TRestore {
+        vcl::TUserInterface* Previous;
+        ~TRestore() { vcl::SetUserInterface(Previous); }
+    } restore{vcl::SetUserInterface(&ui)};
+    TInterruptScope interrupt;
+    return work();
+}
+
 std::string CheckOutputFolder(const std::string& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);

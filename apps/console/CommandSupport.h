@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -62,6 +63,11 @@ public:
 private:
     struct sigaction old_ {};
 };
+
+// Runs the work with the user interface installed and Ctrl+C as the progress windows'
+// cancel button; the previous interface and Ctrl+C handler come back after it, also when
+// the work raises.
+int WithUserInterface(vcl::TUserInterface& ui, const std::function<int()>& work);
 
 // A progress window whose cancel button is also pressed by Ctrl+C.
 class TCancelableProgress : public vcl::TProgressView {

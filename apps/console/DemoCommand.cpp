@@ -115,7 +115,7 @@ int DemoCommand(int argc, char** argv) {
     TFolderLitter litter;
     WatchRunFolders(request, litter);
     TRunUI ui(0);
-    const int code = WithRunUI(ui, [&] { return RunCardWindow(request, ui); });
+    const int code = WithUserInterface(ui, [&] { return RunCardWindow(request, ui); });
     litter.Sweep();
     std::printf("%s: %s %s\n",
                 code == 0 ? CaseMessageTxt("Готово", "Done").c_str()

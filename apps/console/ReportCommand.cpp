@@ -38,7 +38,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -448,19 +447,17 @@ int ReportCommand(int argc, char** argv) {
     const std::string error = Parse(argc, argv, request, help);
     if (const auto end = EndAfterParse("report", error, help, Usage)) return *end;
     TReportTerminal terminal;
-    vcl::TUserInterface* previous = vcl::SetUserInterface(&terminal);
-    std::optional<TInterruptScope> interrupt(std::in_place);
-    int code = 1;
-    try {
-        code = Run(request);
-    } catch (const TBadValue& e) {
-        std::fprintf(stderr, "console report: %s\n", e.what());
-        code = 2;
-    } catch (const std::exception& e) {
-        if (IsUserBreak(e) || gInterrupted) {
-            std::fprintf(stderr, "console report: cancelled; nothing was written\n");
-            code = 130;
-        } else {
+    return WithUserInterface(terminal, [&] {
+        try {
+            return Run(request);
+        } catch (const TBadValue& e) {
+            std::fprintf(stderr, "console report: %s\n", e.what());
+            return 2;
+        } catch (const std::exception& e) {
+            if (IsUserBreak(e) || gInterrupted) {
+                std::fprintf(stderr, "console report: cancelled; nothing was written\n");
+                return 130;
+            }
             const std::string text = rtl::Trim(e.what());
             if (terminal.Shown(text)) std::fprintf(stderr, "console report: the report was not made\n");
             else std::fprintf(stderr, "console report: the report was not made: %s\n", text.c_str());
@@ -468,10 +465,7 @@ int ReportCommand(int argc, char** argv) {
             if (text.find("an .xls file holds at most") != std::string::npos)
                 std::fprintf(stderr,
                              "console report: give --out a name ending in .xlsx or .xlsm for a report that large\n");
-            code = 1;
+            return 1;
         }
-    }
-    interrupt.reset();
-    vcl::SetUserInterface(previous);
-    return code;
+    });
 }

@@ -577,7 +577,7 @@ int RunCommand(int argc, char** argv) {
     // The format holds for this process alone: a console beside it keeps the setting's.
     if (!request.Format.empty()) ::setenv("CR_REPORT_FORMAT", request.Format.c_str(), 1);
     TRunUI ui(request.Answer);
-    const int code = WithRunUI(ui, [&] { return RunCardWindow(request, ui); });
+    const int code = WithUserInterface(ui, [&] { return RunCardWindow(request, ui); });
     litter.Sweep();
     return code;
 }

@@ -108,12 +108,3 @@ std::vector<std::string> TRunUI::LastListFiles() const {
     }
     return files;
 }
-
-int WithRunUI(TRunUI& ui, const std::function<int()>& work) {
-    struct TRestore {
-        vcl::TUserInterface* Previous;
-        ~TRestore() { vcl::SetUserInterface(Previous); }
-    } restore{vcl::SetUserInterface(&ui)};
-    TInterruptScope interrupt;
-    return work();
-}

@@ -75,7 +75,3 @@ private:
     std::vector<std::string> list_;
     std::string listCaption_;
 };
-
-// Runs the work with the user interface installed and Ctrl+C as the progress windows'
-// cancel button; the previous interface comes back after it.
-int WithRunUI(TRunUI& ui, const std::function<int()>& work);

@@ -391,7 +391,7 @@ int SoakCommand(int argc, char** argv) {
     TFolderLitter litter;
     litter.Watch((std::filesystem::current_path() / "Out").string());
     TRunUI ui(0, true);
-    const int code = WithRunUI(ui, [&] { return Soak(request, ui); });
+    const int code = WithUserInterface(ui, [&] { return Soak(request, ui); });
     litter.Sweep();
     return code;
 }
