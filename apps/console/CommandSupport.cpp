@@ -97,6 +97,37 @@ std::string CheckOutputFolder(const std::string& folder) {
     return {};
 }
 
+std::string HelpEntry(const std::string& head, const std::string& text, std::size_t column, std::size_t width) {
+    // Characters, not bytes: a continuation byte of UTF-8 adds none.
+    auto length = [](const std::string& s) {
+        std::size_t n = 0;
+        for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+        return n;
+    };
+    const std::string indent(column + 3, ' ');
+    std::string out = "  " + head;
+    std::string line = length(head) > column ? "\n" + indent : std::string(column + 1 - length(head), ' ');
+    std::size_t used = line[0] == '\n' ? indent.size() : column + 3;
+    out += line;
+    std::size_t start = 0;
+    bool first = true;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        if (!first && used + 1 + length(word) > width) {
+            out += "\n" + indent;
+            used = indent.size();
+            first = true;
+        }
+        out += (first ? "" : " ") + word;
+        used += (first ? 0 : 1) + length(word);
+        first = false;
+        start = end + 1;
+    }
+    return out + "\n";
+}
+
 std::optional<int> EndAfterParse(const char* command, const std::string& error, bool help,
                                  void (*usage)(std::FILE*)) {
     if (help) {

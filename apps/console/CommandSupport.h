@@ -38,6 +38,11 @@ struct TDayPeriod {
     std::string Check() const;
 };
 
+// A help entry: the head in a column of `column` characters after two blanks, the text
+// after it wrapped to lines of at most `width` characters, continued under itself.
+std::string HelpEntry(const std::string& head, const std::string& text, std::size_t column = 20,
+                      std::size_t width = 92);
+
 // What a command does with its parsed arguments before its work: with --help the usage is
 // printed and 0 answered; an argument error is printed with the hint to --help and 2
 // answered; otherwise nothing, and the command goes on.

@@ -108,11 +108,13 @@ void Usage(std::FILE* out) {
         if (made.empty()) continue;
         std::string head = "--" + std::string(o.Word) + (o.Value[0] ? " " + std::string(o.Value) : "");
         std::string help = o.Help;
-        if (o.Kind == TCardOptionKind::Choice) help += ": " + CardPosChoiceWords(false);
         std::string entries;
         for (std::size_t i = 0; i < made.size(); ++i) entries += (i ? ", " : "") + std::to_string(made[i]);
-        std::fprintf(out, "  %-24s %s (entr%s %s)\n", head.c_str(), help.c_str(), made.size() > 1 ? "ies" : "y",
-                     entries.c_str());
+        help += std::string(made.size() > 1 ? " (entries " : " (entry ") + entries + ")";
+        if (o.Kind == TCardOptionKind::Choice) help += ": " + CardPosChoiceWords(false);
+        // The totals of entry 1 come with a report class still to be made.
+        if (std::string(o.Word) == "totals-only") help += "; not made by this version";
+        std::fprintf(out, "%s", HelpEntry(head, help, 24).c_str());
     }
     std::fprintf(out,
                  "  --lang ru|en             the language of the report and the messages\n"

@@ -72,11 +72,12 @@ void Usage(std::FILE* out) {
         "Report options (set on the parameter page of each report given that has them):\n",
         kConditionColumns);
     for (const TCardReportOption& o : CardReportOptions()) {
-        std::string head = "--" + std::string(o.Word) + (o.Value[0] ? " " + std::string(o.Value) : "");
+        const std::string head = "--" + std::string(o.Word) + (o.Value[0] ? " " + std::string(o.Value) : "");
         std::string help = o.Help;
+        help += std::string(o.Places.size() > 1 ? " (entries " : " (entry ") + CardOptionEntries(o) + ")";
         if (o.Kind == TCardOptionKind::Choice) help += ": " + CardPosChoiceWords(true);
-        if (o.Kind == TCardOptionKind::Flag) help += " (--no-" + std::string(o.Word) + " clears it)";
-        std::fprintf(out, "  %-20s %s; entries %s\n", head.c_str(), help.c_str(), CardOptionEntries(o).c_str());
+        if (o.Kind == TCardOptionKind::Flag) help += "; --no-" + std::string(o.Word) + " clears it";
+        std::fprintf(out, "%s", HelpEntry(head, help).c_str());
     }
     std::fprintf(out,
                  "                       Entry 1 shows the card totals alone unless --no-totals-only is\n"
