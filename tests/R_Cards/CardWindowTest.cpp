@@ -104,6 +104,8 @@ protected:
         window->SetPeriod(kBegin, kEnd);
         ui.QueueAnswer(vcl::IDYES);  // the send folder moves here (asked when it was another)
         window->SetOutput("email", out / "send");
+        // Each card's own address, whatever fixed address a window closed before stored.
+        window->SetRecordAddresses();
         ui.Clear();
         window->Run();
     }
