@@ -105,17 +105,22 @@ TEST_F(TurnoverCommandTest, RunSavesEachTurnoverReportWithTotalsEqualToSQL) {
                  "Итого:", {{"H", "count(*)"}, {"I", "sum(t.BEFORE_SUMPRICE)"}, {"J", "sum(t.DISCOUNT)"}},
                  "s.SERVICE_TYPE = 'goods'");
 
-    // Entry 3 with service detail, without bonuses or quantity totals: the report by
-    // points and services.
-    r = Run("--all --report 3" + period + " --set ChBoxSRVDetail1=1 --set ChBoxBNSDetail2=0 --save '" + second + "'");
+    // By the operator's words: entry 3 with service detail over three points chosen in
+    // their dialog, without bonuses or quantity totals (the report by points and
+    // services); entry 13 with one oil product chosen.
+    r = Run("--all --report 3 --report 13" + period +
+            " --service-detail --no-bonus --points 1,2,3 --oil-services 1 --save '" + second + "'");
     ASSERT_EQ(r.Code, 0) << r.Output;
     sheets = Sheets(second);
-    ASSERT_EQ(sheets.size(), 1u) << r.Output;
+    ASSERT_EQ(sheets.size(), 2u) << r.Output;
     ExpectTotals(sheets.at("TurnOver_POS_Services"), total,
-                 {{"F", "count(*)"}, {"H", "sum(t.BEFORE_SUMPRICE)"}, {"J", "sum(t.AFTER_SUMPRICE)"}}, noGoods);
+                 {{"F", "count(*)"}, {"H", "sum(t.BEFORE_SUMPRICE)"}, {"J", "sum(t.AFTER_SUMPRICE)"}},
+                 noGoods + " AND t.ID_POS IN (1, 2, 3)");
     const TSheetRows& detail = sheets.at("TurnOver_POS_Services");
     EXPECT_EQ(detail.Cell("K", 7).Type, "none");                            // no bonus column
     EXPECT_EQ(detail.Cell("G", detail.Find("A", total, 10)).Type, "none");  // no quantity total
+    ExpectTotals(sheets.at("TurnOilGoods"), "Итого:", {{"C", "count(*)"}, {"D", "sum(t.AMOUNT)"}}, "t.ID_SERVICE = 1");
+    ExpectTotals(sheets.at("TurnOilGoods"), "Итого:", {{"H", "count(*)"}}, "s.SERVICE_TYPE = 'goods'");
 }
 
 TEST_F(TurnoverCommandTest, ReportMakesEachTurnoverReportWithTotalsEqualToSQL) {
