@@ -453,6 +453,14 @@ void TEXLBaseReportDM::AutoFitColumn(const std::string& column) {
     for (int c = std::min(first, last); c <= std::max(first, last); ++c) result->AutoFitColumn(c);
 }
 
+void TEXLBaseReportDM::HideColumn(const std::string& letters) {
+    xl::TSheet* result = EXLReport ? EXLReport->ResultSheet() : nullptr;
+    if (!result) return;
+    const int c = xl::EXLReportGetRangeColumn(letters + "1");
+    result->SetColumnWidth(c, 0);
+    result->SetColumnHidden(c, true);
+}
+
 void TEXLBaseReportDM::SetCellValue(const std::string& cell, const rtl::Variant& value, bool downFirst) {
     if (!EXLReport) return;
     xl::TSheet* sheets[] = {EXLReport->TemplateSheet(), EXLReport->ResultSheet()};
@@ -518,6 +526,17 @@ void TEXLBaseReportDM::FillRangeFromDataSet(db::TClientDataSet* dataSet, const s
     if (records > 0)
         DrawRangeBorders(xl::CellName(area.Row1, area.Col1) + ":" + xl::CellName(area.Row1 + records * height - 1, area.Col2), autoFit);
     ClearCutCopyMode(EXLReport->Workbook());
+}
+
+bool TEXLBaseReportDM::FillSummaryRange(db::TClientDataSet* dataSet, const std::string& templateRange) {
+    xl::TEXLReportBand* summary = FindBandByType(xl::xlrbtSummary, 1);
+    if (!summary || !Built) return false;
+    const xl::TRange area = xl::TRange::Parse(templateRange);
+    const int row = GetRowInReport(area.Row1, summary);
+    if (row < 1) return false;
+    FillRangeFromDataSet(dataSet, xl::CellName(row, area.Col1) + ":" + xl::CellName(row + area.Rows() - 1, area.Col2),
+                         false);
+    return true;
 }
 
 void TEXLBaseReportDM::SetCellsOfParser(const std::string& block, TMyCellsParser& parser) {

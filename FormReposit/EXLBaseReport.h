@@ -126,12 +126,20 @@ public:
     void DeleteColumn(const std::string& letters);
     // Auto-fits a result column ("D"), or each column of a span ("D:S").
     void AutoFitColumn(const std::string& column);
+    // Hides a result column ("D"): its width becomes 0 and it is marked hidden, so it
+    // neither shows nor prints; its cells (and the totals over them) stay.
+    void HideColumn(const std::string& letters);
     // Writes a value, or spreads a one-dimensional array over the range (down first or
     // across first), into the template sheet and then the result sheet.
     void SetCellValue(const std::string& cell, const rtl::Variant& value, bool downFirst = false);
     // Fills the result's row range once per record of the data set through a cell parser
     // of the range's template cells, then borders the filled block.
     void FillRangeFromDataSet(db::TClientDataSet* dataSet, const std::string& range, bool autoFit);
+    // After the build: writes the data set, one result row per record, where the result
+    // shows a template range of the first summary band ("E20:K20", whose cells name the
+    // data set's fields as "#DS_2.AMOUNT"). False, with nothing written, when the report
+    // has no summary band or the range's row is not in the result.
+    bool FillSummaryRange(db::TClientDataSet* dataSet, const std::string& templateRange);
     // Copies the rows templFirst..templFirst+templCount-1 and inserts the copy, as entire
     // rows, below the block, whose address moves down by its height.
     void InsertRowCopy(int templFirst, int templCount, std::string& block);
