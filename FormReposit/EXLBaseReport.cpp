@@ -10,6 +10,7 @@
 #include "res/Ucomrepresources.h"
 #include "res/Ucomresources.h"
 #include "rtl/Exceptions.h"
+#include "rtl/ExclusiveFiles.h"
 #include "rtl/Files.h"
 #include "rtl/Format.h"
 #include "rtl/FormatSettings.h"
@@ -24,9 +25,7 @@
 #include "ymacomp/LocaleFormats.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 RTL_DEFINE_CLASS(TEXLBaseReportDM, TYMABaseDM)
 
@@ -319,13 +318,20 @@ bool TEXLBaseReportDM::BuildToFile() {
 
 void TEXLBaseReportDM::BuildFile(xl::TEXLReport* component, const std::string& target, const std::string& tempFolder) {
     std::string folder = rtl::IncludeTrailingPathDelimiter(tempFolder.empty() ? rtl::GetTempDir() : tempFolder);
-    std::string pattern = folder + "XXXXXX";
-    int fd = mkstemp(pattern.data());
-    if (fd < 0) throw rtl::EInOutError("Cannot make a work file in \"" + folder + "\"");
-    close(fd);
-    std::remove(pattern.c_str());
-    // The work file takes the target's extension: the format follows the target's name.
-    std::string work = pattern + rtl::ExtractFileExt(target);
+    // What reports killed while saving left behind is of no use to anyone: it goes before
+    // this build adds its own (here and beside the target, where a move across file
+    // systems copies).
+    rtl::RemoveStaleWorkFiles(folder);
+    rtl::RemoveStaleWorkFiles(rtl::ExtractFileDir(target));
+    // The work file is made exclusively, so nothing planted in a shared folder is written
+    // through; it takes the target's extension, since the format follows the name.
+    std::string work;
+    try {
+        work = rtl::CreateWorkFile(folder + "report", rtl::ExtractFileExt(target)).Name();
+    } catch (const rtl::EInOutError& e) {
+        throw rtl::EInOutError("Cannot make a work file in \"" + folder + "\": " + std::strerror(e.ErrorCode()),
+                               e.ErrorCode());
+    }
     // Printing and showing take the finished target, not the work file.
     bool print = component->Print;
     std::uint8_t options = component->Options;
@@ -336,6 +342,7 @@ void TEXLBaseReportDM::BuildFile(xl::TEXLReport* component, const std::string& t
     } catch (...) {
         component->Print = print;
         component->Options = options;
+        LPDeleteFile(work);
         throw;
     }
     component->Print = print;
