@@ -7,6 +7,7 @@
 #include "db/ClientDataSet.h"
 #include "db/DataSet.h"
 #include "db/Fields.h"
+#include "res/Ucomlanguages.h"
 #include "res/Ucomrepresources.h"
 #include "res/Ucomresources.h"
 #include "rtl/Exceptions.h"
@@ -26,6 +27,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 RTL_DEFINE_CLASS(TEXLBaseReportDM, TYMABaseDM)
 
@@ -240,6 +242,7 @@ void TEXLBaseReportDM::ShowNoData() {
 rtl::TDateTime TEXLBaseReportDM::GetReportTime() const { return BuildTimeSet ? BuildTime : rtl::Now(); }
 
 void TEXLBaseReportDM::BuildProgress(rtl::TObject*, int done, int total) {
+    buildDone_ = done;
     if (!progressOpen_) {
         OpenProgress(Title, total);
         progressOpen_ = true;
@@ -254,18 +257,36 @@ void TEXLBaseReportDM::RunBuild(const std::string& fileName) {
     if (own) EXLReport->OnProgress = xl::TEXLProgressEvent(this, &TEXLBaseReportDM::BuildProgress);
     Built = false;
     progressOpen_ = false;
-    try {
-        if (fileName.empty()) EXLReport->Show();
-        else BuildFile(EXLReport, fileName, INIConfig().GetRepTempFldr());
-    } catch (...) {
+    buildDone_ = 0;
+    auto restore = [&] {
         if (own) EXLReport->OnProgress = nullptr;
         if (progressOpen_) CloseProgress();
         progressOpen_ = false;
+    };
+    try {
+        if (fileName.empty()) EXLReport->Show();
+        else BuildFile(EXLReport, fileName, INIConfig().GetRepTempFldr());
+    } catch (const std::bad_alloc&) {
+        restore();
+        // Without the progress of the layout (a silent run) the report's records are named.
+        const bool counted = own && (EXLReport->Options & xl::xlroShowProgress);
+        db::TDataSet* ds = EXLReport->DataSet;
+        RaiseOutOfMemory(CaseMessageTxt("построение книги", "building the workbook"),
+                         counted || !ds || !ds->Active() ? buildDone_ : ds->RecordCount());
+    } catch (...) {
+        restore();
         throw;
     }
-    if (own) EXLReport->OnProgress = nullptr;
-    if (progressOpen_) CloseProgress();
-    progressOpen_ = false;
+    restore();
+}
+
+void TEXLBaseReportDM::RaiseOutOfMemory(const std::string& step, long long rows) {
+    if (EXLReport && EXLReport->DataSet) EXLReport->DataSet->Close();
+    throw rtl::EOutOfMemory(CaseMessageTxt("Недостаточно памяти для отчёта \"", "Not enough memory for the report \"") +
+                            Title + CaseMessageTxt("\": шаг «", "\": step \"") + step +
+                            CaseMessageTxt("», строк к этому моменту: ", "\", rows reached: ") + std::to_string(rows) +
+                            CaseMessageTxt(". Выберите более короткий период или меньше карт.",
+                                           ". Choose a shorter period or fewer cards."));
 }
 
 void TEXLBaseReportDM::Show() {
