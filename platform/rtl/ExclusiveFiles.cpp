@@ -67,13 +67,17 @@ int OpenNew(const std::string& name, unsigned mode) {
 
 // Copies the contents and permissions of `from` into the new file; 0 or the errno.
 int CopyInto(const std::string& from, TNewFile& to) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a FIFO under the name is refused below, not waited on.
+    const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) return errno;
     struct stat st {};
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int code = S_ISDIR(st.st_mode) ? EISDIR : errno ? errno : EINVAL;
+    const int refused = ::fstat(in, &st) != 0  ? errno
+                        : S_ISDIR(st.st_mode)  ? EISDIR
+                        : !S_ISREG(st.st_mode) ? EINVAL
+                                               : 0;
+    if (refused) {
         ::close(in);
-        return code;
+        return refused;
     }
     // The creation mask must not narrow the copy's permissions.
     ::fchmod(to.Handle(), st.st_mode & 07777);
