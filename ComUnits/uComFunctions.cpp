@@ -43,7 +43,10 @@ TDebugSink& Sink() {
     return sink;
 }
 
+// A control character (NUL, CR, LF, tab …) in a path cuts it short or splits it where the
+// system or a list of names reads it, so it is as unsafe as a delimiter.
 bool IsForbidden(char c) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
     switch (c) {
     case '"': case '*': case '/': case ':': case '<': case '>': case '?': case '[': case ']': case '\\': case '|':
         return true;

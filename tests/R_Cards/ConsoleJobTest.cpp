@@ -287,6 +287,30 @@ TEST_F(ConsoleJob, ALetterNotSentFailsTheRunAndIsNamed) {
     EXPECT_NE(down.Output.find("letters not sent: 1 / 1"), std::string::npos) << down.Output;
 }
 
+// A client's address holding control characters (a NUL that cut the folder's name short
+// to one that exists, a line break) names a folder of its own with "_" in their place, and
+// the job ends: under a time limit, the reports prepared where the cleaned address says.
+TEST_F(ConsoleJob, ControlCharactersInAnAddressNameAFolderOfTheirOwn) {
+    const auto cards = CardsWithAddress(2);
+    ASSERT_EQ(cards.size(), 2u);
+    const std::string client = "(SELECT CLIENT_ID FROM CARD WHERE NAME = ";
+    Sql("UPDATE CLIENT SET E_MAIL = 'a' || char(0) || 'b@x.org' WHERE ID = " + client + cards[0].first + ")");
+    Sql("UPDATE CLIENT SET E_MAIL = 'c' || char(10) || 'd' || char(13) || 'e@x.org' WHERE ID = " + client +
+        cards[1].first + ")");
+    fs::create_directories(cwd / "send/a");  // what the address cut short at the NUL names
+    const TRun r =
+        Shell("timeout 120 sh -c \"cd '" + cwd.Path() + "' && env LC_ALL= LC_MESSAGES= LANG=C.UTF-8 TMPDIR='" +
+              tmp.Path() + "' '" + program.Path() + "console' run --db '" + db + "' --cards " + cards[0].first + "," +
+              cards[1].first + " --report 0" + kMarch + " --email send --no\" < /dev/null 2>&1");
+    ASSERT_NE(r.Code, 124) << "the job hung";
+    EXPECT_EQ(r.Code, 0) << r.Output;
+    std::vector<std::string> prepared;
+    for (const auto& f : Tree(cwd / "send"))
+        if (f.back() != '/') prepared.push_back(f.substr(0, f.find('/')));
+    EXPECT_EQ(prepared, (std::vector<std::string>{"a_b@x.org", "c_d_e@x.org"})) << Listed(Tree(cwd / "send"));
+    EXPECT_TRUE(fs::is_empty(cwd / "send/a"));
+}
+
 // The format of a run is its own: the settings file beside the program is not touched.
 // A report too large for .xls says how to get .xlsx, in both commands.
 TEST_F(ConsoleJob, TheFormatIsAnOptionOfTheRun) {
