@@ -83,12 +83,22 @@ int WithUserInterface(vcl::TUserInterface& ui, const std::function<int()>& work)
     return work();
 }
 
+std::string FolderProblem(const std::string& folder) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) return {};
+    // A folder that cannot even be looked at (a loop of links, a name part too long) is
+    // told with the system's cause; "does not exist" would send the operator looking.
+    if (ec && ec != std::errc::no_such_file_or_directory) return "cannot be used: " + ec.message();
+    return std::filesystem::exists(folder, ec) ? "is not a folder" : "does not exist";
+}
+
 std::string CheckOutputFolder(const std::string& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (!std::filesystem::is_directory(folder))
-        return "the output folder \"" + folder + "\" does not exist and cannot be made" +
-               (ec ? ": " + ec.message() : "");
+    if (const std::string problem = FolderProblem(folder); !problem.empty())
+        return "the output folder \"" + folder + "\" " +
+               (problem == "does not exist" ? problem + " and cannot be made" + (ec ? ": " + ec.message() : "")
+                                            : problem);
     const std::string probe = rtl::IncludeTrailingPathDelimiter(folder) + ".console-run-" + std::to_string(::getpid());
     FILE* f = std::fopen(probe.c_str(), "w");
     if (!f) return "the output folder \"" + folder + "\" cannot be written";

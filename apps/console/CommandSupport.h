@@ -49,6 +49,10 @@ std::string HelpEntry(const std::string& head, const std::string& text, std::siz
 std::optional<int> EndAfterParse(const char* command, const std::string& error, bool help,
                                  void (*usage)(std::FILE*));
 
+// What keeps `folder` from being used as a folder ("does not exist", "is not a folder",
+// "cannot be used: " and the system's cause, say a loop of links); empty for a folder.
+// Never throws.
+std::string FolderProblem(const std::string& folder);
 // The output folder must take files: it is made when missing, and a file is tried in it.
 // Answers what is wrong with it, naming the folder; empty when it takes files.
 std::string CheckOutputFolder(const std::string& folder);

@@ -416,8 +416,8 @@ int Run(const TReportRequest& r) {
         throw TBadValue("the database \"" + r.Db + "\" does not exist (make one with: console demo-db \"" + r.Db +
                         "\")");
     const std::string folder = rtl::ExtractFileDir(rtl::ExpandFileName(r.Out));
-    if (!std::filesystem::is_directory(folder, ec))
-        throw TBadValue("the output folder \"" + folder + "\" does not exist");
+    if (const std::string problem = FolderProblem(folder); !problem.empty())
+        throw TBadValue("the output folder \"" + folder + "\" " + problem);
     if (::access(folder.c_str(), W_OK) != 0)
         throw TBadValue("the output folder \"" + folder + "\" cannot be written to");
 

@@ -175,6 +175,8 @@ TEST_F(ConsoleJob, TheLastDayOfThePeriodEndsAtItsLastMillisecond) {
 
 // The same bad value gets the same exit code from both commands, and nothing is written.
 TEST_F(ConsoleJob, BadValuesGetTheSameCodeFromBothCommands) {
+    const std::string loop = work / "loop", longName(300, 'x');
+    fs::create_symlink(loop, loop);
     const struct {
         std::string Run, Report, Says;
     } cases[] = {
@@ -190,6 +192,13 @@ TEST_F(ConsoleJob, BadValuesGetTheSameCodeFromBothCommands) {
          "--entry 12 --cards all --discount 5-2" + kMarch + " --out out.xlsx", "must begin below its end"},
         {"--all --report 0" + kMarch + " --save out/new/deeper --bogus",
          "--entry 0 --cards all" + kMarch + " --out out.xlsx --bogus", "--bogus"},
+        // Output folders the system cannot look at are named with the cause.
+        {"--all --report 0" + kMarch + " --save '" + loop + "'",
+         "--entry 0 --cards all" + kMarch + " --out '" + loop + "/o.xlsx'", "Too many levels of symbolic links"},
+        {"--all --report 0" + kMarch + " --email '" + loop + "/sub' --no",
+         "--entry 0 --cards all" + kMarch + " --out '" + loop + "/sub/o.xlsx'", "Too many levels of symbolic links"},
+        {"--all --report 0" + kMarch + " --save " + longName,
+         "--entry 0 --cards all" + kMarch + " --out " + longName + "/o.xlsx", "File name too long"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Run);
