@@ -83,6 +83,15 @@ int WithUserInterface(vcl::TUserInterface& ui, const std::function<int()>& work)
     return work();
 }
 
+std::string SchemaNameProblem(const std::string& option, const std::string& value) {
+    const bool name = !value.empty() && value.size() <= 128 && !(value[0] >= '0' && value[0] <= '9') &&
+                      std::all_of(value.begin(), value.end(), [](char c) {
+                          return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+                      });
+    if (name) return {};
+    return option + " \"" + value + "\" is not a schema name (letters, digits and _, not beginning with a digit)";
+}
+
 std::string FolderProblem(const std::string& folder) {
     std::error_code ec;
     if (std::filesystem::is_directory(folder, ec)) return {};

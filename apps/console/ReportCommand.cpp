@@ -1,6 +1,7 @@
 #include "ReportCommand.h"
 
 #include "CommandSupport.h"
+#include "ConsoleHost.h"
 
 #include "R_Cards/uCardReportOptions.h"
 #include "R_Cards/uEXLRuvCrdOth_TrnResult.h"
@@ -223,9 +224,11 @@ std::string Parse(int argc, char** argv, TReportRequest& r, bool& help) {
             r.Db = text;
         else if (a == "--out")
             r.Out = text;
-        else if (a == "--user")
+        else if (a == "--user") {
+            // The login names the schema the statements read.
+            if (std::string error = SchemaNameProblem(a, text); !error.empty()) return error;
             r.User = text;
-        else if (a == "--entry") {
+        } else if (a == "--entry") {
             long long n = 0;
             if (!ParseWhole(text, n) || !FindEntry(static_cast<int>(n)))
                 return "--entry " + text + " is not a report this command makes (0, 1, 2, 3, 12 or 13)";
@@ -412,9 +415,8 @@ std::string SizeText(std::uintmax_t bytes) {
 int Run(const TReportRequest& r) {
     const auto started = std::chrono::steady_clock::now();
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(r.Db, ec))
-        throw TBadValue("the database \"" + r.Db + "\" does not exist (make one with: console demo-db \"" + r.Db +
-                        "\")");
+    if (const std::string problem = DatabaseFileProblem(r.Db); !problem.empty())
+        throw TBadValue("the database \"" + r.Db + "\" " + problem);
     const std::string folder = rtl::ExtractFileDir(rtl::ExpandFileName(r.Out));
     if (const std::string problem = FolderProblem(folder); !problem.empty())
         throw TBadValue("the output folder \"" + folder + "\" " + problem);
@@ -432,10 +434,15 @@ int Run(const TReportRequest& r) {
     std::vector<long long> cards = KnownCards(owner.get(), session, schema);
     if (!r.AllCards) {
         const std::set<long long> known(cards.begin(), cards.end());
+        // A few numbers and the count: a list pasted from the wrong file would otherwise
+        // fill the job's log.
+        constexpr int kShown = 5;
         std::string unknown;
+        int count = 0;
         for (long long c : r.Cards)
-            if (!known.count(c)) unknown += (unknown.empty() ? "" : ", ") + std::to_string(c);
-        if (!unknown.empty()) throw TBadValue("no such card in the database: " + unknown);
+            if (!known.count(c) && ++count <= kShown) unknown += (unknown.empty() ? "" : ", ") + std::to_string(c);
+        if (count > kShown) unknown += " … (" + std::to_string(count) + " numbers in all)";
+        if (count > 0) throw TBadValue("no such card in the database: " + unknown);
         cards = r.Cards;
     }
     if (cards.empty()) throw rtl::Exception("the database has no cards");

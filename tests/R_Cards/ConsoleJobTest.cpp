@@ -216,6 +216,24 @@ TEST_F(ConsoleJob, BadValuesGetTheSameCodeFromBothCommands) {
     EXPECT_EQ(missing.Code, 2) << missing.Output;
     EXPECT_EQ(missingReport.Code, 2) << missingReport.Output;
     EXPECT_EQ(Listed(Tree(cwd.Path())), "");
+    // A database that is no file of data is named as what it is; an empty file is left
+    // empty, not made an empty database.
+    WriteFile(work / "empty.db", "");
+    const std::pair<std::string, std::string> notDatabases[] = {
+        {work.Path(), "is a folder, not a database file"},
+        {"/dev/null", "is a device, not a database file"},
+        {work / "empty.db", "is empty, not a processing database"}};
+    for (const auto& [file, says] : notDatabases) {
+        SCOPED_TRACE(file);
+        const TRun run = Console("run --db '" + file + "' --all --report 0" + kMarch + " --save out");
+        const TRun report = Console("report --db '" + file + "' --entry 0 --cards all" + kMarch + " --out o.xlsx");
+        EXPECT_EQ(run.Code, 2) << run.Output;
+        EXPECT_EQ(report.Code, 2) << report.Output;
+        EXPECT_NE(run.Output.find("\"" + file + "\" " + says), std::string::npos) << run.Output;
+        EXPECT_NE(report.Output.find("\"" + file + "\" " + says), std::string::npos) << report.Output;
+    }
+    EXPECT_EQ(fs::file_size(work / "empty.db"), 0u);
+    EXPECT_EQ(Listed(Tree(cwd.Path())), "");
 }
 
 // Preview: the viewer got the workbook, the run succeeded, and the workbook handed to the

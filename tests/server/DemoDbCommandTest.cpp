@@ -42,6 +42,18 @@ TEST(DemoDbCommand, MakesTheDatabaseAndRefusesWhatItCannotDo) {
     const TRun bad = Console("demo-db --cards many " + dir / "b.db");
     EXPECT_EQ(bad.code, 2);
     EXPECT_NE(bad.output.find("--cards needs a whole number of at least 1, not \"many\""), std::string::npos) << bad.output;
+    // Bounds and names: a slip of the keyboard is refused before the disk fills; the
+    // schema's name goes into the statements.
+    const std::pair<std::string, std::string> refused[] = {
+        {"--servicings 50000001", "--servicings 50000001 is more than 50000000"},
+        {"--cards 10000001", "--cards 10000001 is more than 10000000"},
+        {"--schema 'RUV; --'", "--schema \"RUV; --\" is not a schema name"},
+    };
+    for (const auto& [args, says] : refused) {
+        const TRun r = Console("demo-db " + args + " " + dir / "b.db");
+        EXPECT_EQ(r.code, 2) << args << "\n" << r.output;
+        EXPECT_NE(r.output.find(says), std::string::npos) << args << "\n" << r.output;
+    }
     EXPECT_EQ(Console("demo-db").code, 2);
     EXPECT_EQ(Console("demo-db --help").code, 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "b.db"));
