@@ -1,6 +1,8 @@
 #include "CommandSupport.h"
 
 #include "res/Ucomlanguages.h"
+#include "rtl/Exceptions.h"
+#include "rtl/ExclusiveFiles.h"
 #include "rtl/Files.h"
 #include "rtl/Format.h"
 #include "rtl/Strings.h"
@@ -12,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 bool ParseWhole(const std::string& text, long long& out) {
@@ -108,11 +111,13 @@ std::string CheckOutputFolder(const std::string& folder) {
         return "the output folder \"" + folder + "\" " +
                (problem == "does not exist" ? problem + " and cannot be made" + (ec ? ": " + ec.message() : "")
                                             : problem);
-    const std::string probe = rtl::IncludeTrailingPathDelimiter(folder) + ".console-run-" + std::to_string(::getpid());
-    FILE* f = std::fopen(probe.c_str(), "w");
-    if (!f) return "the output folder \"" + folder + "\" cannot be written";
-    std::fclose(f);
-    std::remove(probe.c_str());
+    // A file of our own, made exclusively: a name planted in a shared folder (a link to
+    // another file, say) is neither followed nor truncated.
+    try {
+        rtl::CreateWorkFile(rtl::IncludeTrailingPathDelimiter(folder) + ".console-run").Remove();
+    } catch (const rtl::EInOutError& e) {
+        return "the output folder \"" + folder + "\" cannot be written: " + std::strerror(e.ErrorCode());
+    }
     return {};
 }
 
@@ -244,9 +249,9 @@ void TFolderLitter::Sweep() {
 }
 
 std::vector<std::string> ViewerWorkbooks() {
-    // The workbook engine names a shown workbook "report-<process>-<n>.xlsx" in the
-    // temporary folder.
-    const std::string prefix = "report-" + std::to_string(::getpid()) + "-";
+    // The workbook engine names a shown workbook as a work file of its process,
+    // "report.~<process>-<n>.xlsx", in the temporary folder.
+    const std::string prefix = "report.~" + std::to_string(::getpid()) + "-";
     std::vector<std::pair<fs::file_time_type, std::string>> found;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(rtl::GetTempDir(), ec)) {

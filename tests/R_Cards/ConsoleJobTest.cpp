@@ -105,17 +105,21 @@ protected:
 
     // The console of the program folder, from the current folder, as a job runs it: no
     // terminal, the locale's language unless `env` says otherwise.
-    TRun Console(const std::string& args, const std::string& env = "LANG=C.UTF-8") {
-        return Shell("cd '" + cwd.Path() + "' && env LC_ALL= LC_MESSAGES= " + env + " TMPDIR='" + tmp.Path() +
-                     "' CR_XL_VIEWER='" + viewer + "' '" + program.Path() + "console' " + args + " < /dev/null 2>&1");
+    TRun Console(const std::string& args, const std::string& env = "LANG=C.UTF-8") { return Shell(Command(args, env)); }
+    // `before`: shell commands run first in the current folder, ending in "&& ".
+    std::string Command(const std::string& args, const std::string& env = "LANG=C.UTF-8",
+                        const std::string& before = "") const {
+        return "cd '" + cwd.Path() + "' && " + before + "env LC_ALL= LC_MESSAGES= " + env + " TMPDIR='" + tmp.Path() +
+               "' CR_XL_VIEWER='" + viewer + "' '" + program.Path() + "console' " + args + " < /dev/null 2>&1";
     }
     TRun Run(const std::string& args, const std::string& env = "LANG=C.UTF-8") {
         return Console("run --db '" + db + "' " + args, env);
     }
     TRun Report(const std::string& args) { return Console("report --db '" + db + "' " + args); }
-    static TRun Shell(const std::string& command) {
+    static TRun Shell(const std::string& command) { return Finish(::popen(command.c_str(), "r")); }
+    // The output and exit code of a command started with popen.
+    static TRun Finish(FILE* p) {
         TRun r;
-        FILE* p = ::popen(command.c_str(), "r");
         if (!p) return r;
         std::array<char, 4096> buf{};
         while (std::fgets(buf.data(), static_cast<int>(buf.size()), p)) r.Output += buf.data();
@@ -336,6 +340,78 @@ TEST_F(ConsoleJob, ControlCharactersInAnAddressNameAFolderOfTheirOwn) {
         if (f.back() != '/') prepared.push_back(f.substr(0, f.find('/')));
     EXPECT_EQ(prepared, (std::vector<std::string>{"a_b@x.org", "c_d_e@x.org"})) << Listed(Tree(cwd / "send"));
     EXPECT_TRUE(fs::is_empty(cwd / "send/a"));
+}
+
+// The files a run's summary lists as saved (written between < and >).
+std::vector<std::string> SavedFiles(const std::string& output) {
+    std::vector<std::string> out;
+    for (std::size_t at = output.find('<'); at != std::string::npos; at = output.find('<', at + 1))
+        if (const std::size_t end = output.find('>', at); end != std::string::npos && output[end - 1] != '/')
+            out.push_back(output.substr(at + 1, end - at - 1));
+    return out;
+}
+
+// Two consoles saving the same report into one folder at the same moment each take a name
+// of their own ("new name" is the window's setting), and each file is whole.
+TEST_F(ConsoleJob, TwoConsolesSavingOneReportIntoOneFolderTakeNamesOfTheirOwn) {
+    const std::string job = Command("run --db '" + db + "' --all --report 0" + kMarch + " --save shared");
+    std::set<std::string> saved;
+    constexpr int kRounds = 6;
+    for (int round = 0; round < kRounds; ++round) {
+        FILE* a = ::popen(job.c_str(), "r");
+        FILE* b = ::popen(job.c_str(), "r");
+        for (const TRun& r : {Finish(a), Finish(b)}) {
+            EXPECT_EQ(r.Code, 0) << r.Output;
+            const auto files = SavedFiles(r.Output);
+            ASSERT_EQ(files.size(), 1u) << r.Output;
+            EXPECT_TRUE(saved.insert(files[0]).second) << "round " << round << ": two consoles saved " << files[0];
+        }
+    }
+    EXPECT_EQ(Tree(cwd / "shared").size(), 2u * kRounds) << Listed(Tree(cwd / "shared"));
+    for (const std::string& f : saved) xltest::ExpectValidWorkbook(f);
+}
+
+// Names a run would once have used, planted beforehand (the shell's process number is the
+// console's, as it execs it): neither the folder check's probe nor the workbook handed to
+// the viewer writes through or replaces what holds them.
+TEST_F(ConsoleJob, NamesPlantedInTheOutputAndTemporaryFoldersAreLeftAlone) {
+    const std::string victim = work / "victim.txt";
+    WriteFile(victim, "precious");
+    fs::create_directory(cwd / "save");
+    const std::string plantProbe = "ln -s '" + victim + "' save/.console-run-$$ && exec ";
+    TRun r =
+        Shell(Command("run --db '" + db + "' --all --report 0" + kMarch + " --save save", "LANG=C.UTF-8", plantProbe));
+    EXPECT_EQ(r.Code, 0) << r.Output;
+    EXPECT_EQ(ReadText(victim), "precious");
+
+    const std::string plantShown = "echo theirs > '" + tmp.Path() + "'report-$$-1.xlsx && exec ";
+    r = Shell(Command("run --db '" + db + "' --all --report 0" + kMarch, "LANG=C.UTF-8", plantShown));
+    EXPECT_EQ(r.Code, 0) << r.Output;
+    EXPECT_EQ(Tree(seen.Path()).size(), 1u) << r.Output;
+    std::vector<std::string> left = Tree(tmp.Path());
+    ASSERT_EQ(left.size(), 1u) << Listed(left);
+    EXPECT_EQ(ReadText(tmp / left[0]), "theirs\n");
+}
+
+// A copy sent from the window's working folder never replaces a file there (another
+// console's copy on its way out): it takes a name of its own, and the letter carries it.
+TEST_F(ConsoleJob, ACopyToSendTakesANameOfItsOwnInTheWorkingFolder) {
+    const auto cards = CardsWithAddress(1);
+    ASSERT_EQ(cards.size(), 1u);
+    const std::string today = Column("SELECT strftime('%Y-%m-%d', 'now', 'localtime')")[0];
+    const fs::path working = program / ("ReportTemp/" + cards[0].second + "/" + today);
+    fs::create_directories(working);
+    const std::string other = (working / "Отчет_по_обслуживаниям.xls").string();
+    WriteFile(other, "another console's copy");
+    const TRun r = Run("--cards " + cards[0].first + " --report 0" + kMarch + " --email send --yes");
+    EXPECT_EQ(r.Code, 0) << r.Output;
+    EXPECT_EQ(ReadText(other), "another console's copy");
+    const auto letters = smtp.Letters();
+    ASSERT_EQ(letters.size(), 1u) << r.Output;
+    EXPECT_EQ(letters[0].headers.at("To"), cards[0].second);
+    const std::vector<std::string> sent = Tree(letters[0].files / "Reports.zip.d");
+    EXPECT_EQ(sent, std::vector<std::string>{"Отчет_по_обслуживаниям0.xls"});
+    for (const std::string& f : sent) xltest::ExpectValidWorkbook(letters[0].files / "Reports.zip.d" / f);
 }
 
 // The format of a run is its own: the settings file beside the program is not touched.

@@ -16,10 +16,12 @@ struct TRun {
     std::string output;
 };
 
-TRun Console(const std::string& args) {
+FILE* Start(const std::string& args) {
+    return ::popen((rtl::HostExeFolder() + "console " + args + " 2>&1").c_str(), "r");
+}
+
+TRun Finish(FILE* p) {
     TRun r;
-    const std::string command = rtl::HostExeFolder() + "console " + args + " 2>&1";
-    FILE* p = ::popen(command.c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf{};
     while (std::fgets(buf.data(), static_cast<int>(buf.size()), p)) r.output += buf.data();
@@ -27,6 +29,8 @@ TRun Console(const std::string& args) {
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
+
+TRun Console(const std::string& args) { return Finish(Start(args)); }
 
 TEST(DemoDbCommand, MakesTheDatabaseAndRefusesWhatItCannotDo) {
     oratest::TTempDir dir;
@@ -57,6 +61,34 @@ TEST(DemoDbCommand, MakesTheDatabaseAndRefusesWhatItCannotDo) {
     EXPECT_EQ(Console("demo-db").code, 2);
     EXPECT_EQ(Console("demo-db --help").code, 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "b.db"));
+}
+
+// Two runs making one file at the same moment: one makes it whole, the other is told the
+// file exists; neither takes the other's work, and no work file is left.
+TEST(DemoDbCommand, TwoRunsOnOneFileAtOnceLeaveOneWholeDatabase) {
+    oratest::TTempDir dir;
+    const std::string file = dir / "demo.db";
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        std::filesystem::remove(file);
+        const std::string args = "demo-db --cards 300 --servicings 20000 " + file;
+        FILE* a = Start(args);
+        FILE* b = Start(args);
+        const TRun ra = Finish(a), rb = Finish(b);
+        EXPECT_EQ((ra.code == 0) + (rb.code == 0), 1) << ra.output << "\n" << rb.output;
+        const TRun& refused = ra.code == 0 ? rb : ra;
+        EXPECT_NE(refused.output.find("\"" + file + "\" already exists"), std::string::npos) << refused.output;
+        {
+            auto db = ora::OpenSQLiteConnection(file);
+            auto check = db->Prepare("PRAGMA integrity_check");
+            ASSERT_TRUE(check->Step());
+            EXPECT_EQ(check->ColumnText(0), "ok");
+            auto count = db->Prepare("SELECT COUNT(*) FROM SERVICING");
+            ASSERT_TRUE(count->Step());
+            EXPECT_EQ(count->ColumnInt(0), 20000);
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    }
 }
 
 }  // namespace
