@@ -136,7 +136,8 @@ void Usage(std::FILE* out) {
                  "\n"
                  "Exit code 0 when the report was saved or had no data, 1 when it failed, 2 for bad\n"
                  "arguments or values the database does not know (a card, a scheme, the database or the\n"
-                 "output folder), 130 when cancelled.\n");
+                 "output folder), 130 when Ctrl+C cancelled the run (nothing is written; pressed just as\n"
+                 "the finished file takes its name, that step completes and the report is saved whole).\n");
 }
 
 // ---- parsing
@@ -535,7 +536,14 @@ int ReportCommand(int argc, char** argv) {
     TReportTerminal terminal;
     return WithUserInterface(terminal, [&] {
         try {
-            return Run(request);
+            const int code = Run(request);
+            // Ctrl+C after the workbook was written, as it took its name: that step is
+            // finished rather than left half done, and the run still ends as cancelled.
+            if (gInterrupted) {
+                std::fprintf(stderr, "console report: cancelled as the report was being saved; it was saved whole\n");
+                return 130;
+            }
+            return code;
         } catch (const TBadValue& e) {
             std::fprintf(stderr, "console report: %s\n", e.what());
             return 2;

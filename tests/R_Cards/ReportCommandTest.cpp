@@ -168,4 +168,66 @@ TEST_F(ReportCommandTest, CtrlCDuringALongRunWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+// Ctrl+C while the workbook is written (the writer's own work file has appeared in the
+// temporary folder) cancels the save: nothing is written and the run ends with 130, the
+// window's run as the windowless report.
+TEST_F(ReportCommandTest, CtrlCDuringTheFileWriteCancelsTheSave) {
+    const std::string db = out / "big.db";
+    server::TDemoOptions o;
+    o.Cards = 300;
+    o.Servicings = 120000;
+    o.Seed = 9;
+    server::MakeDemoDatabase(db, o);
+    const std::string file = out / "big.xlsx", folder = out / "saved";
+    const std::vector<std::vector<std::string>> commands = {
+        {"report", "--db", db, "--entry", "0", "--cards", "all", "--from", "2025-01-01", "--to", "2025-12-31", "--out",
+         file},
+        {"run", "--db", db, "--all", "--report", "0", "--from", "2025-01-01", "--to", "2025-12-31", "--format", "xlsx",
+         "--save", folder},
+    };
+    const std::string temp = rtl::HostExeFolder() + "ReportTemp";
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[0]);
+        int pipefd[2];
+        ASSERT_EQ(::pipe(pipefd), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::dup2(pipefd[1], 2);
+            ::dup2(pipefd[1], 1);
+            ::close(pipefd[0]);
+            std::vector<char*> argv{const_cast<char*>("console")};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv((rtl::HostExeFolder() + "console").c_str(), argv.data());
+            ::_exit(127);
+        }
+        ::close(pipefd[1]);
+        // The workbook's writer fills a work file of its own beside the report's.
+        const std::string writing = "report.~" + std::to_string(pid) + "-";
+        auto written = [&] {
+            std::error_code ec;
+            for (const auto& e : std::filesystem::directory_iterator(temp, ec)) {
+                const std::string name = e.path().filename().string();
+                if (name.rfind(writing, 0) == 0 && name.find(".xlsx.~") != std::string::npos) return true;
+            }
+            return false;
+        };
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!written() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::kill(pid, SIGINT);
+        std::string seen;
+        char buf[512];
+        for (ssize_t n; (n = ::read(pipefd[0], buf, sizeof buf)) > 0;) seen.append(buf, static_cast<std::size_t>(n));
+        ::close(pipefd[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << seen;
+        EXPECT_EQ(WEXITSTATUS(status), 130) << seen;
+        EXPECT_FALSE(std::filesystem::exists(file)) << seen;
+        EXPECT_TRUE(!std::filesystem::exists(folder) || std::filesystem::is_empty(folder)) << seen;
+    }
+}
+
 }  // namespace
