@@ -7,6 +7,7 @@
 #include "res/Ucomresources.h"
 #include "rtl/Files.h"
 #include "rtl/Strings.h"
+#include "rtl/UserFolders.h"
 #include "vcl/Forms.h"
 #include "vcl/UserInterface.h"
 #include "vcl/WinApi.h"
@@ -126,7 +127,7 @@ std::string ReportFileExt(std::string_view name) {
         if (f == "xls" || f == "xlsx" || f == "xlsm") return rtl::ChangeFileExt(name, "." + f);
     }
     // Read through a second handle on the same settings file, at every call.
-    const rtl::TIniFile ini(INIConfig().FileName());
+    const rtl::TIniFile ini = INIConfig().File();
     return rtl::ChangeFileExt(name, ini.ReadInteger("EXPORT_SETTINGS", "Export_Type", 0) != 0 ? ".xlsm" : ".xls");
 }
 
@@ -146,7 +147,7 @@ void DeleteFilesCsv(std::string_view commaText) {
     DeleteFiles(list.get());
 }
 
-bool DebugIniExists() { return rtl::FileExists(rtl::HostExeFolder() + "Debug.ini"); }
+bool DebugIniExists() { return rtl::ProgramFileExists("Debug.ini"); }
 
 void GotoBookmarkEx(db::TDataSet* dataSet, const db::TBookmark& bookmark) {
     if (!dataSet || !bookmark.Valid() || !dataSet->BookmarkValid(bookmark)) return;

@@ -69,7 +69,8 @@ std::unique_ptr<rtl::TStringList> CommaTextToList(std::string_view text);
 // Deletes every file of the list, ignoring failures; the list must be given.
 void DeleteFiles(const rtl::TStringList* files);
 void DeleteFilesCsv(std::string_view commaText);
-// True when "Debug.ini" exists in the host program's folder.
+// True when "Debug.ini" exists in the user's configuration folder or the host program's
+// folder.
 bool DebugIniExists();
 // a becomes the smaller, b the larger value.
 void OrderPair(double& a, double& b) noexcept;

@@ -277,7 +277,7 @@ std::string TEXLBaseReportDM::RunBuild(const std::string& fileName, bool newName
     try {
         if (fileName.empty()) EXLReport->Show();
         else
-            saved = BuildFile(EXLReport, fileName, INIConfig().GetRepTempFldr(), newName, goOn);
+            saved = BuildFile(EXLReport, fileName, INIConfig().GetRepWorkFldr(), newName, goOn);
     } catch (const std::bad_alloc&) {
         restore();
         // Without the progress of the layout (a silent run) the report's records are named.

@@ -170,7 +170,7 @@ void TDecoratedMainBaseForm_1::SendJobs() {
         if (jobs.Count() > 0) {
             // Copies of the files go out, so a report the operator opens meanwhile is no obstacle.
             try {
-                const std::string temp = rtl::IncludeTrailingPathDelimiter(INIConfig().GetRepTempFldr());
+                const std::string temp = rtl::IncludeTrailingPathDelimiter(INIConfig().GetRepWorkFldr());
                 for (int i = 0; i < jobs.Count(); ++i) {
                     const std::string key = jobs.Strings(i);
                     const std::string work = key.empty() ? temp + Today() : temp + key + "/" + Today();

@@ -442,7 +442,11 @@ void WatchRunFolders(const TRunRequest& r, TFolderLitter& litter) {
     }
     // Sending copies each addressee's reports into a folder of the window's temporary
     // folder and removes the copies after.
-    litter.WatchTree(INIConfig().GetRepTempFldr());
+    try {
+        litter.WatchTree(INIConfig().GetRepWorkFldr());
+    } catch (const std::exception&) {
+        // No folder for work files: the run says so when it needs one.
+    }
 }
 
 int RunCardWindow(const TRunRequest& r, TRunUI& ui) {

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -109,8 +112,9 @@ protected:
     // `before`: shell commands run first in the current folder, ending in "&& ".
     std::string Command(const std::string& args, const std::string& env = "LANG=C.UTF-8",
                         const std::string& before = "") const {
-        return "cd '" + cwd.Path() + "' && " + before + "env LC_ALL= LC_MESSAGES= " + env + " TMPDIR='" + tmp.Path() +
-               "' CR_XL_VIEWER='" + viewer + "' '" + program.Path() + "console' " + args + " < /dev/null 2>&1";
+        return "cd '" + cwd.Path() + "' && " + before + "env LC_ALL= LC_MESSAGES= " + env + " XDG_CONFIG_HOME='" +
+               config.Path() + "' TMPDIR='" + tmp.Path() + "' CR_XL_VIEWER='" + viewer + "' '" + program.Path() +
+               "console' " + args + " < /dev/null 2>&1";
     }
     TRun Run(const std::string& args, const std::string& env = "LANG=C.UTF-8") {
         return Console("run --db '" + db + "' " + args, env);
@@ -127,7 +131,10 @@ protected:
         r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return r;
     }
+    // The window's stored choices: the file beside the program, which the window reads
+    // after the user's own (in the user's configuration folder), which it writes.
     std::string Gfg() const { return program / "ComFormGFG.INI"; }
+    std::string UserGfg() const { return config / "console/ComFormGFG.INI"; }
 
     // Served cards of March with their clients' addresses (cards of clients with one).
     std::vector<std::pair<std::string, std::string>> CardsWithAddress(int count) {
@@ -145,7 +152,7 @@ protected:
         return out;
     }
 
-    TTempFolder program, cwd, tmp, seen, work, mailFolder;
+    TTempFolder program, cwd, tmp, seen, work, mailFolder, config;
     std::string db = work / "job.db", viewer;
     mailtest::TMailServer smtp{mailFolder / "mail"};
 };
@@ -275,14 +282,14 @@ TEST_F(ConsoleJob, EMailRunsInARowAreIndependentAndLeaveTheSettingsAsTheyWere) {
     EXPECT_EQ(smtp.Letters().size(), 0u);
     for (const std::string& mail : addresses) EXPECT_TRUE(fs::exists(cwd / ("sendA/" + mail))) << prepared.Output;
     EXPECT_FALSE(fs::exists(cwd / "Out"));
-    EXPECT_EQ(IniSection(Gfg(), "RUV/R_Cards.dll/ReportSettings"), stored);
+    EXPECT_EQ(IniSection(UserGfg(), "RUV/R_Cards.dll/ReportSettings"), stored);
 
     const TRun fixed =
         Run("--cards " + list + " --report 0" + kMarch + " --email sendB --address fixed@example.org --yes");
     EXPECT_EQ(fixed.Code, 0) << fixed.Output;
     ASSERT_EQ(smtp.Letters().size(), 1u) << fixed.Output;
     EXPECT_EQ(smtp.Letters()[0].headers.at("To"), "fixed@example.org");
-    EXPECT_EQ(IniSection(Gfg(), "RUV/R_Cards.dll/ReportSettings"), stored);
+    EXPECT_EQ(IniSection(UserGfg(), "RUV/R_Cards.dll/ReportSettings"), stored);
 
     const TRun each = Run("--cards " + list + " --report 0" + kMarch + " --email sendC --yes");
     EXPECT_EQ(each.Code, 0) << each.Output;
@@ -291,11 +298,13 @@ TEST_F(ConsoleJob, EMailRunsInARowAreIndependentAndLeaveTheSettingsAsTheyWere) {
     std::set<std::string> to;
     for (std::size_t i = 1; i < letters.size(); ++i) to.insert(letters[i].headers.at("To"));
     EXPECT_EQ(to, addresses);
-    EXPECT_EQ(IniSection(Gfg(), "RUV/R_Cards.dll/ReportSettings"), stored);
+    EXPECT_EQ(IniSection(UserGfg(), "RUV/R_Cards.dll/ReportSettings"), stored);
     // The copies sent from the window's temporary folder leave no folder behind.
     for (const auto& f : Tree(program / "ReportTemp")) EXPECT_EQ(f.back(), '/') << "a file was left: " << f;
     EXPECT_EQ(Listed(Tree(program / "ReportTemp")), "");
     EXPECT_FALSE(fs::exists(cwd / "Out"));
+    // The window writes the user's own file; the one beside the program stays as it was.
+    EXPECT_EQ(IniSection(Gfg(), "RUV/R_Cards.dll/ReportSettings"), stored);
 }
 
 // A letter that cannot be sent fails the run, naming it: the server down, or refusing the
@@ -412,6 +421,67 @@ TEST_F(ConsoleJob, ACopyToSendTakesANameOfItsOwnInTheWorkingFolder) {
     const std::vector<std::string> sent = Tree(letters[0].files / "Reports.zip.d");
     EXPECT_EQ(sent, std::vector<std::string>{"Отчет_по_обслуживаниям0.xls"});
     for (const std::string& f : sent) xltest::ExpectValidWorkbook(letters[0].files / "Reports.zip.d" / f);
+}
+
+// An installation its user cannot write into: the program's folder read-only, the programs
+// run by an ordinary user (as root the test takes the account "nobody"). console run and
+// console report make their reports; the window keeps its settings in the user's
+// configuration folder, work files go to a private folder in the user's temporary folder,
+// and nothing lands beside the program. With a home that cannot be written either, the
+// settings not kept are a warning and the run still succeeds.
+TEST_F(ConsoleJob, AReadOnlyInstallWorksForAnOrdinaryUser) {
+    std::string asUser;
+    uid_t uid = ::geteuid();
+    gid_t gid = ::getegid();
+    if (uid == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (!nobody || ::access("/usr/bin/setpriv", X_OK) != 0)
+            GTEST_SKIP() << "running as root without the account \"nobody\" or setpriv to become it";
+        uid = nobody->pw_uid;
+        gid = nobody->pw_gid;
+        asUser =
+            "/usr/bin/setpriv --reuid=" + std::to_string(uid) + " --regid=" + std::to_string(gid) + " --clear-groups ";
+    }
+    TTempFolder root;
+    fs::permissions(root.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+    const fs::path install = root / "install", user = root / "user";
+    fs::create_directories(install);
+    for (const char* f : {"console", "R_Cards.dll", "ComFormLibs.dll", "ComDBForm_RUV.dll", "ReportTemplates"})
+        fs::copy(program / f, install / f, fs::copy_options::copy_symlinks);
+    fs::permissions(install, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    for (const char* d : {"home", "cwd", "tmp"}) fs::create_directories(user / d);
+    fs::copy_file(db, user / "job.db");
+    for (const auto& e : fs::recursive_directory_iterator(user))
+        ASSERT_EQ(::chown(e.path().c_str(), uid, gid), 0) << e.path();
+    ASSERT_EQ(::chown(user.c_str(), uid, gid), 0);
+    const std::vector<std::string> installed = Tree(install.string());
+
+    auto console = [&](const std::string& home, const std::string& args) {
+        return Shell("cd '" + (user / "cwd").string() + "' && env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME='" + home +
+                     "' TMPDIR='" + (user / "tmp").string() + "' " + asUser + "'" + (install / "console").string() +
+                     "' " + args + " < /dev/null 2>&1");
+    };
+    const std::string home = (user / "home").string();
+    TRun r = console(home, "run --db ../job.db --all --report 0" + kMarch + " --save out");
+    EXPECT_EQ(r.Code, 0) << r.Output;
+    ASSERT_EQ(Tree((user / "cwd/out").string()).size(), 1u) << r.Output;
+    xltest::ExpectValidWorkbook((user / "cwd/out" / Tree((user / "cwd/out").string())[0]).string());
+    EXPECT_TRUE(fs::exists(user / "home/.config/console/ComFormGFG.INI")) << r.Output;
+
+    r = console(home, "report --db ../job.db --entry 0 --cards all" + kMarch + " --out r.xlsx");
+    EXPECT_EQ(r.Code, 0) << r.Output;
+    xltest::ExpectValidWorkbook((user / "cwd/r.xlsx").string());
+    EXPECT_TRUE(fs::is_directory(user / ("tmp/console-" + std::to_string(uid))))
+        << Listed(Tree((user / "tmp").string()));
+
+    // A home the user cannot write: the settings are not kept, the report is.
+    r = console(install.string(), "run --db ../job.db --all --report 0" + kMarch + " --save out2");
+    EXPECT_EQ(r.Code, 0) << r.Output;
+    EXPECT_NE(r.Output.find("Настройки окна не сохранены: "), std::string::npos) << r.Output;
+    EXPECT_EQ(Tree((user / "cwd/out2").string()).size(), 1u) << r.Output;
+    EXPECT_EQ(Tree(install.string()), installed) << "nothing lands beside the program";
 }
 
 // The format of a run is its own: the settings file beside the program is not touched.

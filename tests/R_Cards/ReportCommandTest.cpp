@@ -144,6 +144,7 @@ TEST_F(ReportCommandTest, CtrlCDuringALongRunWritesNothing) {
         ::dup2(pipefd[1], 1);
         ::close(pipefd[0]);
         const std::string console = rtl::HostExeFolder() + "console";
+        ::setenv("XDG_CONFIG_HOME", TestConfigHome().c_str(), 1);
         ::execl(console.c_str(), "console", "report", "--db", db.c_str(), "--entry", "0", "--cards", "all", "--from", "2025-01-01",
                 "--to", "2025-12-31", "--out", file.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
@@ -199,6 +200,7 @@ TEST_F(ReportCommandTest, CtrlCDuringTheFileWriteCancelsTheSave) {
             std::vector<char*> argv{const_cast<char*>("console")};
             for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
+            ::setenv("XDG_CONFIG_HOME", TestConfigHome().c_str(), 1);
             ::execv((rtl::HostExeFolder() + "console").c_str(), argv.data());
             ::_exit(127);
         }

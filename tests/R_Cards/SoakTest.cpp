@@ -110,10 +110,11 @@ TEST(Soak, TwoConsolesKeepTheirOwnTicksListsAndReports) {
     for (TSession* s : {&a, &b}) {
         const fs::path dir = fs::path(work.Path()) / s->Name;
         fs::create_directories(dir);
-        both += "(" + rtl::HostExeFolder() + "console soak --db '" + db + "' --cards " + Joined(s->Cards) +
-                " --report 0 --report 12 --from 2025-03-01 --to 2025-03-31 --save '" + (dir / "out").string() +
-                "' --seconds " + std::to_string(seconds) + " --seed " + std::to_string(seed++) + " > '" +
-                (dir / "log").string() + "' 2>&1; echo $? > '" + (dir / "rc").string() + "') & ";
+        both += "(XDG_CONFIG_HOME='" + TestConfigHome() + "' " + rtl::HostExeFolder() + "console soak --db '" + db +
+                "' --cards " + Joined(s->Cards) + " --report 0 --report 12 --from 2025-03-01 --to 2025-03-31 --save '" +
+                (dir / "out").string() + "' --seconds " + std::to_string(seconds) + " --seed " +
+                std::to_string(seed++) + " > '" + (dir / "log").string() + "' 2>&1; echo $? > '" +
+                (dir / "rc").string() + "') & ";
     }
     both += "wait";
     ASSERT_EQ(std::system(both.c_str()), 0);
