@@ -417,7 +417,10 @@ int TEXLBaseReportDM::GetRowInReport(int templateRow, xl::TEXLReportBand* band) 
         vcl::ShowMessage("TEXLBaseReportDM.GetRowInReport: RowInReport definition after creation of report - OnAfterBuild");
         return -1;
     }
-    return LastRow + templateRow - band->RangeBottom();
+    // Where the build put the row: counting back from the last row is wrong as soon as
+    // rows follow the summary band in the template.
+    const int row = EXLReport->ResultRowOf(templateRow);
+    return row > 0 ? row : -1;
 }
 
 // ---- sheet operations

@@ -103,13 +103,25 @@ public:
     // The n-th band (from 1) of the type, in collection order; null when none.
     xl::TEXLReportBand* FindBandByType(std::uint8_t type, std::uint8_t n) const;
     // Deletes the band, and the footer of a group header with one. Asserts that it exists.
+    // Usable before the build (in Execute or OnBeforeBuild): the report is then built
+    // without the group. The rows of the deleted bands are not laid out, nor are the
+    // rows that separated them from the remaining repeating bands in the template; the
+    // groups left keep grouping, and totals in the summary and the remaining footers
+    // still total the data band's columns (TEXLReportBands).
     void DeleteGroup(const std::string& name);
-    // The row of the result that shows a template row of the summary band; -1 (with a
-    // message) for another band type or before the build.
+    // The result row of a template row of the summary band (or any row laid out once),
+    // from OnAfterBuild on, wherever the build put it: rows after the summary band, rows
+    // deleted before the build and groups taken away are all counted right. -1 for a
+    // row that was not laid out once; -1 with a message for a band of another type or
+    // before the build. The template row counts in the template as the build saw it.
     int GetRowInReport(int templateRow, xl::TEXLReportBand* band);
 
     // ---- sheet operations
-    // The entire row (column) goes from the result, and before the build from the template.
+    // The entire row (column) goes from the result, and before the build from the
+    // template, as often as it is called. Before the build the bands follow the template
+    // (TEXLReportBand): those below a deleted row move up with their rows, a band that
+    // held it shrinks, so neither a stray nor a blank row reaches the result; merges,
+    // formulas, print titles and frozen rows of the template follow as well.
     void DeleteRow(int row);
     void DeleteColumn(const std::string& letters);
     // Auto-fits a result column ("D"), or each column of a span ("D:S").

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
-#include <vector>
 
 namespace db {
 class TClientDataSet;
@@ -91,15 +90,8 @@ protected:
     ora::TOraStoredProc* CreateFormProc(const std::string& name, const std::string& storedProcName);
 
 private:
-    // Card numbers reach the sheet as text with every digit: a spreadsheet program keeps
-    // only fifteen significant digits of a number, and card numbers have sixteen. A cell
-    // is a card number when its template cell is exactly "[GRAPH_NUM]".
-    void CardNumberAsText(rtl::TObject* sender, const xl::TEXLCellInfo& cell, rtl::Variant& value);
-    xl::TEXLSetCellValueEvent SavedSetCellValue;
     xl::TEXLReport* sheetReport_ = nullptr;
     std::string sheet_;
-    const xl::TSheet* cardCellsOf_ = nullptr;
-    std::vector<std::uint64_t> cardCells_;  // (template row << 16 | column), sorted
 };
 
 // Declares a field of a report's data set as the module's form does: the field belongs

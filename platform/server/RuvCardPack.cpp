@@ -29,7 +29,7 @@ namespace cardpack {
 
 std::string PosKindCondition(ora::TCallContext& c, const std::string& code) {
     const std::string trimmed = rtl::Trim(code);
-    if (trimmed.empty()) return "1 = 1";
+    if (trimmed.empty()) return kAllPoints;
     ora::IEngineStatement& st = c.Session().Cached(
         "SELECT NAME FROM PARAMS WHERE VALUE = ?1 AND NAME IN ('ALL_EM', 'ALL_EXT', 'INT_EM', 'EXT_EM', 'INT_FIL', "
         "'EXT_FIL')");
@@ -41,7 +41,7 @@ std::string PosKindCondition(ora::TCallContext& c, const std::string& code) {
                 "' (expected the value of ALL_EM, ALL_EXT, INT_EM, EXT_EM, INT_FIL or EXT_FIL)");
     const std::string own = "p.ID_EMITENT IN (SELECT ID_EMITENT FROM EMITENT WHERE IS_OWN = 1)";
     const std::string ownFilial = "p.ID_FILIAL = (SELECT CAST(VALUE AS INTEGER) FROM PARAMS WHERE NAME = 'OWN_FILIAL')";
-    if (kind == "ALL_EM") return "1 = 1";
+    if (kind == "ALL_EM") return kAllPoints;
     if (kind == "INT_EM") return own;
     if (kind == "EXT_EM") return "NOT (" + own + ")";
     if (kind == "INT_FIL") return "(" + own + " AND " + ownFilial + ")";

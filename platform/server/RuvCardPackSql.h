@@ -9,9 +9,11 @@
 
 namespace server::cardpack {
 
+// Every service point, as a condition.
+inline constexpr const char* kAllPoints = "1 = 1";
 // The service points of an ownership kind (PTYPETRN, P_TYPE_EMITENT) as a condition on
-// the point's columns (alias p); an empty code is every point. An unknown code fails,
-// naming it.
+// the point's columns (alias p); every point (kAllPoints) for an empty code. An unknown
+// code fails, naming it.
 std::string PosKindCondition(ora::TCallContext& c, const std::string& code);
 // A period argument; an empty one fails naming it.
 double PeriodArg(ora::TCallContext& c, const char* name);

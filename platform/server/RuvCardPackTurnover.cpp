@@ -58,15 +58,16 @@ std::vector<ora::TColumnHint> SumHints(std::initializer_list<const char*> more =
     return hints;
 }
 
-// The servicings of the report's cards: card c, servicing t, point p; and those in the
-// period (?1, ?2).
-std::string CardServicings(const std::string& cards) {
-    return " FROM " + cards +
-           " sel JOIN CARD c ON c.NAME = sel.ID JOIN SERVICING t ON t.ID_CARD = c.ID_CARD "
-           "JOIN POS p ON p.ID_POS = t.ID_POS";
+// The servicings of the report's cards: card c, servicing t, and the point p when the
+// conditions need it (the kind of points); and those in the period (?1, ?2).
+std::string CardServicings(const std::string& cards, bool points = false) {
+    return " FROM " + cards + " sel JOIN CARD c ON c.NAME = sel.ID JOIN SERVICING t ON t.ID_CARD = c.ID_CARD" +
+           (points ? " JOIN POS p ON p.ID_POS = t.ID_POS" : "");
 }
 const char* const kInPeriod = " WHERE t.DATEOF >= ?1 AND t.DATEOF <= ?2";
-std::string PeriodServicings(const std::string& cards) { return CardServicings(cards) + kInPeriod; }
+std::string PeriodServicings(const std::string& cards, bool points = false) {
+    return CardServicings(cards, points) + kInPeriod;
+}
 
 struct TPeriod {
     double Begin, End;
@@ -97,7 +98,8 @@ void GetCardBalanse(ora::TCallContext& c) {
         ", c.CARRIER AS OWNER "
         "FROM (SELECT t.ID_CARD AS ID_CARD, " +
         client + " AS CLIENT_ID, max(sel.GROUP_ID) AS GROUP_ID, " + Sums(true, "BONUS") +
-        PeriodServicings(ReportCardsWithGroup()) + " AND t.IS_IBS = 0 AND " + kind + " GROUP BY t.ID_CARD, " + client +
+        PeriodServicings(ReportCardsWithGroup(), kind != kAllPoints) + " AND t.IS_IBS = 0 AND " + kind +
+        " GROUP BY t.ID_CARD, " + client +
         ") x "
         "JOIN CARD c ON c.ID_CARD = x.ID_CARD LEFT JOIN CLIENT cl ON cl.ID = x.CLIENT_ID ORDER BY c.NAME, x.CLIENT_ID";
     c.SetCursor("RESULT", {sql, {period.Begin, period.End}, SumHints({"CLIENT_ID", "ID_GROUP"})});
@@ -113,8 +115,8 @@ void GetCardServiceBalanse(ora::TCallContext& c, bool bonus) {
     const std::string kind = PosKindCondition(c, c.ArgText("PTYPETRN"));
     const std::string sql = "SELECT c.NAME AS GRAPH_NUM, s.CODE AS ID_SERVICE, s.NAME AS SERVICE, " +
                             SumColumns(bonus) + " FROM (SELECT t.ID_CARD AS ID_CARD, t.ID_SERVICE AS ID_SERVICE, " +
-                            Sums(bonus) + PeriodServicings(ReportCards()) + (withGoods ? "" : " AND t.IS_IBS = 0") +
-                            " AND " + kind +
+                            Sums(bonus) + PeriodServicings(ReportCards(), kind != kAllPoints) +
+                            (withGoods ? "" : " AND t.IS_IBS = 0") + " AND " + kind +
                             " GROUP BY t.ID_CARD, t.ID_SERVICE) x "
                             "JOIN CARD c ON c.ID_CARD = x.ID_CARD JOIN SERVICE s ON s.ID_SERVICE = x.ID_SERVICE ORDER "
                             "BY c.NAME, s.CODE, s.ID_SERVICE";

@@ -2,6 +2,7 @@
 
 #include "xl/EXLRangeFunctions.h"
 #include "xl/FormulaTokens.h"
+#include "xl/LongNumberText.h"
 #include "xl/Workbook.h"
 
 #include "rtl/DateTime.h"
@@ -32,23 +33,6 @@ std::vector<TCell>::iterator LowerCol(std::vector<TCell>& cells, int col) {
 }
 std::vector<TCell>::const_iterator LowerCol(const std::vector<TCell>& cells, int col) {
     return std::lower_bound(cells.begin(), cells.end(), col, [](const TCell& c, int v) { return c.Col < v; });
-}
-
-// Moves one span of a merge through an insertion or deletion; false when it vanished.
-bool ShiftMergeSpan(int& first, int& last, const TShift& s) {
-    if (s.Count > 0) {
-        if (first >= s.At) first += s.Count;
-        if (last >= s.At) last += s.Count;  // inserted inside: the merge widens
-        return true;
-    }
-    int n = -s.Count, end = s.At + n - 1;
-    auto inside = [&](int v) { return v >= s.At && v <= end; };
-    int f = inside(first) ? s.At : (first > end ? first - n : first);
-    int l = inside(last) ? s.At - 1 : (last > end ? last - n : last);
-    if (l < f) return false;
-    first = f;
-    last = l;
-    return true;
 }
 
 std::string GeneralNumber(double v) {
@@ -238,6 +222,7 @@ void TSheet::SetValue(int row, int col, const rtl::Variant& v) {
     if (v.IsArray()) throw rtl::EVariantTypeCastError("An array cannot be written into cell " + CellName(row, col));
     if (v.VarType() == rtl::varBoolean) return SetBoolean(row, col, v.AsBoolean());
     if (v.VarType() == rtl::varDate) return SetDate(row, col, v.AsDouble());
+    if (std::string digits; TryLongNumberText(v, digits)) return SetText(row, col, digits);
     if (v.IsNumeric()) return SetNumber(row, col, v.AsDouble());
     std::string s = v.AsString();
     if (s.size() > 1 && s[0] == '=') return SetFormula(row, col, std::string_view(s).substr(1));
@@ -374,15 +359,16 @@ void TSheet::ShiftAll(const TShift& shift) {
         const int deleted = std::max(0, std::min(frozen, shift.At - shift.Count - 1) - shift.At + 1);
         frozen -= deleted;
     }
-    if (shift.Rows && page_.PrintTitleFirst > 0 && !ShiftMergeSpan(page_.PrintTitleFirst, page_.PrintTitleLast, shift))
+    if (shift.Rows && page_.PrintTitleFirst > 0 && !ShiftSpan(page_.PrintTitleFirst, page_.PrintTitleLast, shift))
         page_.PrintTitleFirst = page_.PrintTitleLast = 0;
     std::vector<TRange> kept;
     for (TRange m : merges_) {
-        bool alive = shift.Rows ? ShiftMergeSpan(m.Row1, m.Row2, shift) : ShiftMergeSpan(m.Col1, m.Col2, shift);
+        bool alive = shift.Rows ? ShiftSpan(m.Row1, m.Row2, shift) : ShiftSpan(m.Col1, m.Col2, shift);
         if (alive && !m.IsCell()) kept.push_back(m);
     }
     merges_ = std::move(kept);
     for (int i = 0; i < book_->SheetCount(); ++i) book_->Sheets(i)->ShiftReferences(shift, name_);
+    if (OnShift) OnShift(shift);
 }
 
 void TSheet::ShiftReferences(const TShift& shift, const std::string& changedSheet) {

@@ -232,6 +232,26 @@ TEST_F(TurnoverReportsTest, ServicesWithoutBonusesOrQuantityTotalsLoseTheBonusCo
     EXPECT_GT(sheet.Number("G", block + 2), 0);  // the service's quantity stays
 }
 
+// Without the totals per service the template's rows 18 to 21 go before the build: the
+// report's total is followed by the legend, with nothing of the totals block between.
+TEST_F(TurnoverReportsTest, ServicesWithoutTotalsPerServiceLoseTheirRows) {
+    SendCards(Cards(4));
+    auto dm = Run<TEXLRuvCrd_TurnOver_Services>();
+    EXPECT_EQ(dm->DS_2->RecordCount(), 0);
+    for (const char* ext : {".xlsx", ".xls"}) {
+        SCOPED_TRACE(ext);
+        const TSheetRows sheet = ReadSheet(Save(*dm, std::string("services-plain") + ext), "TurnOver_Services");
+        const int total = sheet.Find("A", Caption(*dm, "TotalReport"));
+        ASSERT_GT(total, 0);
+        ExpectSums(sheet, total, {{"F", "count(*)"}, {"G", "sum(t.AMOUNT)"}, {"J", "sum(t.AFTER_SUMPRICE)"}}, noGoods);
+        EXPECT_EQ(sheet.Find("A", Caption(*dm, "TotalServices"), total), 0);
+        for (int r = total + 1; r <= sheet.Last; ++r)
+            EXPECT_EQ(sheet.Text("E", r).find("#DS_2"), std::string::npos) << r;
+        // The summary's rows follow the total as the template has them after its four rows.
+        EXPECT_EQ(sheet.Find("A", std::string(rrstrFormed) + ":", total), total + 7);
+    }
+}
+
 // ---- the turnover by service points (entry 3)
 
 TEST_F(TurnoverReportsTest, ServicePointsOnlyTheListedOnesWithCardTotals) {

@@ -203,6 +203,20 @@ TEST_F(SheetTest, ValuesAreWrittenAsTheAutomationInterfaceWritesThem) {
     EXPECT_THROW(s->SetValue(1, 4, rtl::Variant::Array({1, 2})), rtl::EVariantTypeCastError);
     EXPECT_THROW(s->SetValue(1, 4, "=SUM(("), rtl::EConvertError);
     EXPECT_THROW(s->SetNumber(0, 1, 1), rtl::ERangeError);
+    // A whole number longer than the fifteen digits a spreadsheet keeps goes in as its
+    // text; anything shorter, fractional or written as a number stays a number.
+    s->SetValue(2, 1, 7826010000000005.0);
+    EXPECT_EQ(s->Text(2, 1), "7826010000000005");
+    s->SetValue(2, 2, 7826010000000009LL);
+    EXPECT_EQ(s->Text(2, 2), "7826010000000009");
+    s->SetValue(2, 3, 999999999999999.0);
+    EXPECT_EQ(s->Kind(2, 3), xl::TCellKind::Number);
+    s->SetValue(2, 4, 1e15 + 0.5);
+    EXPECT_EQ(s->Kind(2, 4), xl::TCellKind::Number);
+    s->SetValue(2, 5, 1e18);
+    EXPECT_EQ(s->Kind(2, 5), xl::TCellKind::Number);
+    s->SetNumber(2, 6, 7826010000000005.0);
+    EXPECT_EQ(s->Kind(2, 6), xl::TCellKind::Number);
 }
 
 TEST_F(SheetTest, BordersPerEdgeAutoFitAndMergeOverlap) {
