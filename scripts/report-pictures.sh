@@ -1,5 +1,5 @@
 #!/bin/sh
-# Renders the servicings reports to pictures for a look by eye (a manual check, not run
+# Renders the card reports to pictures for a look by eye (a manual check, not run
 # in CI): a demo database, each report made with console report, LibreOffice turns the
 # workbooks into PDF, pdftoppm the first pages into PNG.
 #   scripts/report-pictures.sh [BUILD_DIR] [OUT_DIR]
@@ -22,9 +22,22 @@ period="--from 2025-03-01 --to 2025-03-31"
   --written-bonus --out "$out/turnover.xlsx"
 "$console" report --db "$db" --entry 1 --cards "$cards" $period --out "$out/turnover-plain.xls"
 "$console" report --db "$db" --entry 12 --cards "$cards" $period --discount 0-4 --out "$out/turnover-schemes.xlsx"
+# The bonus and discount reports, with the loyalty programme's cards (their discount level
+# changes through the year).
+loyal=7826020000000001,7826020000000002,7826020000000003
+year="--from 2025-01-01 --to 2025-12-31"
+"$console" report --db "$db" --entry 4 --cards "$cards,$loyal" --order scheme --out "$out/current-bonus.xlsx"
+"$console" report --db "$db" --entry 4 --cards "$cards,$loyal" --out "$out/current-bonus-plain.xls"
+"$console" report --db "$db" --entry 5 --cards "$cards,$loyal" $period --service-detail --sum-amount \
+  --out "$out/discounts.xlsx"
+"$console" report --db "$db" --entry 5 --cards "$cards,$loyal" $period --round 0 --discount 0-5 \
+  --out "$out/discounts-plain.xls"
+"$console" report --db "$db" --entry 6 --cards "$loyal,$cards" $year --out "$out/level-changes.xlsx"
+"$console" report --db "$db" --entry 8 --cards "$cards,$loyal" $year --out "$out/written-off.xlsx"
 profile=$(mktemp -d)
 trap 'rm -rf "$profile"' EXIT
-for f in servicings.xlsx turnover.xlsx turnover-plain.xls turnover-schemes.xlsx; do
+for f in servicings.xlsx turnover.xlsx turnover-plain.xls turnover-schemes.xlsx current-bonus.xlsx \
+  current-bonus-plain.xls discounts.xlsx discounts-plain.xls level-changes.xlsx written-off.xlsx; do
   HOME="$profile" soffice --headless --norestore -env:UserInstallation="file://$profile/lo" \
     --convert-to pdf --outdir "$out" "$out/$f" >/dev/null 2>&1
   pdf="$out/${f%.*}.pdf"

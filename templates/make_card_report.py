@@ -517,6 +517,7 @@ def current_bonus(wb):
     ws.unmerge_cells("E4:E5")
     ws.unmerge_cells("C4:C5")
     ws.merge_cells("C4:E5")
+    ws.merge_cells("C6:E6")
     blank_header(ws, "A", "B", 4)
     ws.row_dimensions[7].height = 4
     ws.row_dimensions[8].height = 4
@@ -563,6 +564,7 @@ def discount_percent(wb):
     for letter in "DEF":
         ws.unmerge_cells(f"{letter}5:{letter}6")
     ws.merge_cells("D5:F6")
+    ws.merge_cells("D7:F7")
     blank_header(ws, "A", "C", 5)
     group_heading(ws, 10, "A:C", "[#resCard]:", "D:F", "[GRAPH_NUM]", "J")
     group_heading(ws, 12, "A:C", "[#resService]:", "D:D", "[SERVICE_ID]", "J", fill=CLIENT_FILL, bold=False,
@@ -606,6 +608,7 @@ def trn_of_level_discount(wb):
     for letter in "EFG":
         ws.unmerge_cells(f"{letter}5:{letter}6")
     ws.merge_cells("E5:G6")
+    ws.merge_cells("E7:G7")
     blank_header(ws, "A", "B", 5)
     group_heading(ws, 10, "A:B", "[#resCard]:", "C:E", "[GRAPH_NUM]", "K")
     put(ws, "A12", "[#resClient]: [CLIENT_FULLNAME]", italic=True, fill=CLIENT_FILL,
@@ -650,6 +653,7 @@ def written_of_bonus(wb):
     for letter in "CDE":
         ws.unmerge_cells(f"{letter}4:{letter}5")
     ws.merge_cells("C4:E5")
+    ws.merge_cells("C6:E6")
     blank_header(ws, "A", "A", 4)
     group_heading(ws, 7, "A:B", "[#resCard]:", "C:E", "[card_number]", "J")
     data_row(ws, 8, [

@@ -17,8 +17,10 @@
 namespace {
 
 // The reports the window makes so far, with the options that show them at their fullest.
-const char* const kReports[] = {"0", "1", "12"};
+const char* const kReports[] = {"0", "1", "4", "5", "6", "8", "12"};
 constexpr int kSampleCards = 5;
+// Cards whose discount level changed during the year, beside the sample.
+constexpr int kChangingCards = 2;
 
 void Usage(std::FILE* out) {
     std::fprintf(out,
@@ -27,8 +29,9 @@ void Usage(std::FILE* out) {
                  "Shows the card report service at work in one command: makes the demo database\n"
                  "demo.db beside this program when it is missing (2000 cards, 100000 servicings over\n"
                  "2025), opens the card report window on it, ticks a sample of %d cards served in March\n"
-                 "2025, and saves every report the window makes so far (entries 0, 1 and 12) for March\n"
-                 "2025 into the folder Reports of the current folder, printing where the files are.\n"
+                 "2025 and %d whose discount level changed during the year, and saves every report the\n"
+                 "window makes so far (entries 0, 1, 4, 5, 6, 8 and 12) for March 2025 into the folder\n"
+                 "Reports of the current folder, printing where the files are.\n"
                  "The same can be done step by step with console demo-db and console run.\n"
                  "\n"
                  "Options:\n"
@@ -36,16 +39,20 @@ void Usage(std::FILE* out) {
                  "                   Export_Type of Settings.ini beside this program, .xls unless set)\n"
                  "  --lang ru|en     the language of the window, the reports and the messages\n"
                  "  -h, --help       show this help\n",
-                 kSampleCards);
+                 kSampleCards, kChangingCards);
 }
 
-// The first cards, by number, with servicings in March 2025.
+// The first cards, by number, with servicings in March 2025, and the first whose discount
+// level changed during the year (the discount reports have something to tell of them).
 std::vector<std::string> SampleCards(const std::string& db) {
     auto connection = ora::OpenSQLiteConnection(db);
     auto st = connection->Prepare(
-        "SELECT c.NAME FROM CARD c WHERE EXISTS (SELECT 1 FROM SERVICING t WHERE t.ID_CARD = c.ID_CARD AND "
-        "t.DATEOF >= ?1 AND t.DATEOF < ?2) ORDER BY c.NAME LIMIT " +
-        std::to_string(kSampleCards));
+        "SELECT NAME FROM (SELECT c.NAME FROM CARD c WHERE EXISTS (SELECT 1 FROM SERVICING t WHERE t.ID_CARD = "
+        "c.ID_CARD AND t.DATEOF >= ?1 AND t.DATEOF < ?2) ORDER BY c.NAME LIMIT " +
+        std::to_string(kSampleCards) +
+        ") UNION SELECT NAME FROM (SELECT c.NAME FROM CARD c WHERE (SELECT count(DISTINCT t.DISCOUNT_PERCENT) FROM "
+        "SERVICING t WHERE t.ID_CARD = c.ID_CARD AND t.IS_IBS = 0) > 1 ORDER BY c.NAME LIMIT " +
+        std::to_string(kChangingCards) + ")");
     st->Bind(1, rtl::EncodeDate(2025, 3, 1).Value());
     st->Bind(2, rtl::EncodeDate(2025, 4, 1).Value());
     std::vector<std::string> cards;
@@ -99,7 +106,11 @@ int DemoCommand(int argc, char** argv) {
         return 1;
     }
     request.Reports.assign(std::begin(kReports), std::end(kReports));
-    request.Options = {{"ChBoxTurnOverTotal", "0"}, {"chbShowHolders", "1"}, {"ChBoxSumAmount0", "1"}};
+    request.Options = {{"ChBoxTurnOverTotal", "0"},
+                       {"chbShowHolders", "1"},
+                       {"ChBoxSumAmount0", "1"},
+                       {"RG_CrdOrderBy_Rep3", "1"},
+                       {"ChBoxSRVDetail2", "1"}};
     request.Period.From = rtl::EncodeDate(2025, 3, 1);
     request.Period.To = rtl::EncodeDate(2025, 3, 31);
     request.Period.HaveFrom = request.Period.HaveTo = true;
@@ -108,7 +119,9 @@ int DemoCommand(int argc, char** argv) {
     std::printf("%s %s: %zu %s\n",
                 CaseMessageTxt("Окно отчётов по картам открывается на", "Opening the card report window on").c_str(),
                 request.Db.c_str(), request.Cards.size(),
-                CaseMessageTxt("карт, отчёты 0, 1 и 12, март 2025", "cards, entries 0, 1 and 12, March 2025").c_str());
+                CaseMessageTxt("карт, отчёты 0, 1, 4, 5, 6, 8 и 12, март 2025",
+                               "cards, entries 0, 1, 4, 5, 6, 8 and 12, March 2025")
+                    .c_str());
     std::fflush(stdout);
     // The format holds for this process alone.
     if (!format.empty()) ::setenv("CR_REPORT_FORMAT", format.c_str(), 1);
