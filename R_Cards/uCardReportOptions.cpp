@@ -68,7 +68,7 @@ std::vector<TCardReportOption> MakeOptions() {
         {"service-detail",
          K::Flag,
          "",
-         "a row per service within each service point (entry 3), a group per service (entry 5)",
+         "a detail per service: a row per service within each service point, or a group per service",
          {{3, "ChBoxSRVDetail1"}, {5, "ChBoxSRVDetail2"}}},
         {"points", K::List, "all|N[,N…]", "the service points, by number (default all)", {{3, "EditPan_Pos"}}},
         {"oil-services",
