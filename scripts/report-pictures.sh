@@ -30,11 +30,24 @@ report --entry 3 --bonus --sum-amount --out "$out/turnover-points.xlsx"
 report --entry 3 --points 1,2,3,4,5,6,7,8,9,10,11,12 --out "$out/turnover-points-plain.xls"
 report --entry 3 --service-detail --bonus --sum-amount --out "$out/turnover-points-services.xlsx"
 report --entry 13 --out "$out/turnover-oil-goods.xlsx"
+# The bonus and discount reports, with the loyalty programme's cards (their discount level
+# changes through the year).
+loyal=7826020000000001,7826020000000002,7826020000000003
+year="--from 2025-01-01 --to 2025-12-31"
+"$console" report --db "$db" --entry 4 --cards "$cards,$loyal" --order scheme --out "$out/current-bonus.xlsx"
+"$console" report --db "$db" --entry 4 --cards "$cards,$loyal" --out "$out/current-bonus-plain.xls"
+"$console" report --db "$db" --entry 5 --cards "$cards,$loyal" $period --service-detail --sum-amount \
+  --out "$out/discounts.xlsx"
+"$console" report --db "$db" --entry 5 --cards "$cards,$loyal" $period --round 0 --discount 0-5 \
+  --out "$out/discounts-plain.xls"
+"$console" report --db "$db" --entry 6 --cards "$loyal,$cards" $year --out "$out/level-changes.xlsx"
+"$console" report --db "$db" --entry 8 --cards "$cards,$loyal" $year --out "$out/written-off.xlsx"
 profile=$(mktemp -d)
 trap 'rm -rf "$profile"' EXIT
 for f in servicings.xlsx turnover.xlsx turnover-plain.xls turnover-schemes.xlsx turnover-totals.xlsx \
          turnover-totals-plain.xls turnover-services.xlsx turnover-services-plain.xls turnover-points.xlsx \
-         turnover-points-plain.xls turnover-points-services.xlsx turnover-oil-goods.xlsx; do
+         turnover-points-plain.xls turnover-points-services.xlsx turnover-oil-goods.xlsx current-bonus.xlsx \
+         current-bonus-plain.xls discounts.xlsx discounts-plain.xls level-changes.xlsx written-off.xlsx; do
   HOME="$profile" soffice --headless --norestore -env:UserInstallation="file://$profile/lo" \
     --convert-to pdf --outdir "$out" "$out/$f" >/dev/null 2>&1
   pdf="$out/${f%.*}.pdf"

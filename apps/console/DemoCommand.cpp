@@ -18,11 +18,14 @@ namespace {
 
 // The reports the window makes so far, with the options that show them at their fullest:
 // a first run with the servicings, the turnover by services and by points and services,
-// oil and goods; a second, into a folder of its own, with the variants of entries 1 and
-// 3 that the first did not make (the card totals alone, the service points alone).
-const char* const kReports[] = {"0", "1", "2", "3", "12", "13"};
+// oil and goods, the bonuses and discounts; a second, into a folder of its own, with the
+// variants of entries 1 and 3 that the first did not make (the card totals alone, the
+// service points alone).
+const char* const kReports[] = {"0", "1", "2", "3", "4", "5", "6", "8", "12", "13"};
 const char* const kVariants[] = {"1", "3"};
 constexpr int kSampleCards = 5;
+// Cards whose discount level changed during the year, beside the sample.
+constexpr int kChangingCards = 2;
 
 void Usage(std::FILE* out) {
     std::fprintf(out,
@@ -31,10 +34,10 @@ void Usage(std::FILE* out) {
                  "Shows the card report service at work in one command: makes the demo database\n"
                  "demo.db beside this program when it is missing (2000 cards, 100000 servicings over\n"
                  "2025), opens the card report window on it, ticks a sample of %d cards served in March\n"
-                 "2025, and saves every report the window makes so far (entries 0, 1, 2, 3, 12 and 13)\n"
-                 "for March 2025 into the folder Reports of the current folder, and the other variants\n"
-                 "of entries 1 (card totals alone) and 3 (service points alone) into Reports/Итоги,\n"
-                 "printing where the files are.\n"
+                 "2025 and %d whose discount level changed during the year, and saves every report the\n"
+                 "window makes so far (entries 0, 1, 2, 3, 4, 5, 6, 8, 12 and 13) for March 2025 into the\n"
+                 "folder Reports of the current folder, and the other variants of entries 1 (card totals\n"
+                 "alone) and 3 (service points alone) into Reports/Итоги, printing where the files are.\n"
                  "The same can be done step by step with console demo-db and console run.\n"
                  "\n"
                  "Options:\n"
@@ -42,16 +45,20 @@ void Usage(std::FILE* out) {
                  "                   Export_Type of Settings.ini beside this program, .xls unless set)\n"
                  "  --lang ru|en     the language of the window, the reports and the messages\n"
                  "  -h, --help       show this help\n",
-                 kSampleCards);
+                 kSampleCards, kChangingCards);
 }
 
-// The first cards, by number, with servicings in March 2025.
+// The first cards, by number, with servicings in March 2025, and the first whose discount
+// level changed during the year (the discount reports have something to tell of them).
 std::vector<std::string> SampleCards(const std::string& db) {
     auto connection = ora::OpenSQLiteConnection(db);
     auto st = connection->Prepare(
-        "SELECT c.NAME FROM CARD c WHERE EXISTS (SELECT 1 FROM SERVICING t WHERE t.ID_CARD = c.ID_CARD AND "
-        "t.DATEOF >= ?1 AND t.DATEOF < ?2) ORDER BY c.NAME LIMIT " +
-        std::to_string(kSampleCards));
+        "SELECT NAME FROM (SELECT c.NAME FROM CARD c WHERE EXISTS (SELECT 1 FROM SERVICING t WHERE t.ID_CARD = "
+        "c.ID_CARD AND t.DATEOF >= ?1 AND t.DATEOF < ?2) ORDER BY c.NAME LIMIT " +
+        std::to_string(kSampleCards) +
+        ") UNION SELECT NAME FROM (SELECT c.NAME FROM CARD c WHERE (SELECT count(DISTINCT t.DISCOUNT_PERCENT) FROM "
+        "SERVICING t WHERE t.ID_CARD = c.ID_CARD AND t.IS_IBS = 0) > 1 ORDER BY c.NAME LIMIT " +
+        std::to_string(kChangingCards) + ")");
     st->Bind(1, rtl::EncodeDate(2025, 3, 1).Value());
     st->Bind(2, rtl::EncodeDate(2025, 4, 1).Value());
     std::vector<std::string> cards;
@@ -106,7 +113,8 @@ int DemoCommand(int argc, char** argv) {
     }
     request.Reports.assign(std::begin(kReports), std::end(kReports));
     request.Options = {{"ChBoxTurnOverTotal", "0"},    {"chbShowHolders", "1"},  {"ChBoxSumAmount0", "1"},
-                       {"chkShowTotalOfService", "1"}, {"ChBoxBNSDetail1", "1"}, {"ChBoxSRVDetail1", "1"}};
+                       {"chkShowTotalOfService", "1"}, {"ChBoxBNSDetail1", "1"}, {"ChBoxSRVDetail1", "1"},
+                       {"RG_CrdOrderBy_Rep3", "1"}};
     request.Period.From = rtl::EncodeDate(2025, 3, 1);
     request.Period.To = rtl::EncodeDate(2025, 3, 31);
     request.Period.HaveFrom = request.Period.HaveTo = true;
@@ -115,8 +123,8 @@ int DemoCommand(int argc, char** argv) {
     std::printf("%s %s: %zu %s\n",
                 CaseMessageTxt("Окно отчётов по картам открывается на", "Opening the card report window on").c_str(),
                 request.Db.c_str(), request.Cards.size(),
-                CaseMessageTxt("карт, отчёты 0, 1, 2, 3, 12 и 13, март 2025",
-                               "cards, entries 0, 1, 2, 3, 12 and 13, March 2025")
+                CaseMessageTxt("карт, отчёты 0, 1, 2, 3, 4, 5, 6, 8, 12 и 13, март 2025",
+                               "cards, entries 0, 1, 2, 3, 4, 5, 6, 8, 12 and 13, March 2025")
                     .c_str());
     std::fflush(stdout);
     // The format holds for this process alone.

@@ -4,13 +4,17 @@
 
 #include "R_Cards/uCardReportOptions.h"
 #include "R_Cards/uEXLRuvCrdOth_TrnResult.h"
+#include "R_Cards/uEXLRuvCrd_CurrentBonus.h"
+#include "R_Cards/uEXLRuvCrd_DiscountPercent.h"
 #include "R_Cards/uEXLRuvCrd_Trn.h"
 #include "R_Cards/uEXLRuvCrd_TrnFlat.h"
 #include "R_Cards/uEXLRuvCrd_TrnNotFlat.h"
+#include "R_Cards/uEXLRuvCrd_TrnOfLevelDiscount.h"
 #include "R_Cards/uEXLRuvCrd_TurnOilGoods.h"
 #include "R_Cards/uEXLRuvCrd_TurnOver_POS.h"
 #include "R_Cards/uEXLRuvCrd_TurnOver_POS_Services.h"
 #include "R_Cards/uEXLRuvCrd_TurnOver_Services.h"
+#include "R_Cards/uEXLWrittenOfBonus.h"
 
 #include "ComUnits/uComDBFormLibInt.h"
 #include "ComUnits/uComFunctions.h"
@@ -60,6 +64,8 @@ struct TReportRequest {
     bool HaveFrom = false, HaveTo = false;
     bool SumAmount = false, WrittenBonus = false, Goods = false, ClientDetail = false, Holders = false,
          PosAddress = false, TotalsOnly = false, Bonus = false, ServiceTotals = false, ServiceDetail = false;
+    int Order = 0;  // the item of the window's "Сортировать" group
+    int Round = 1;  // the decimals of the discount percent
     std::string PosKind = "ALL_EM";
     double DiscountFrom = 0, DiscountTo = 100;
     // The lists chosen by number (schemes, points, oil-services, goods-services); a list
@@ -67,15 +73,34 @@ struct TReportRequest {
     std::map<std::string, std::vector<long long>> Lists;
 };
 
-// The report list entries this command runs, with their captions in the window's list.
+// The report list entries this command runs, with their captions in the window's list,
+// what each shows, and whether it covers a period.
 struct TEntry {
     int Number;
     const char* Caption;
+    const char* Shows;
+    bool Period = true;
 };
 constexpr TEntry kEntries[] = {
-    {0, "Отчет по обслуживаниям"},    {1, "Оборот по обслуживанию"},
-    {2, "Оборот по услугам"},         {3, "Оборот по ТО"},
-    {12, "Оборот по обслуживанию-2"}, {13, "Оборот по нефтепродуктам и сопутствующим товарам"}};
+    {0, "Отчет по обслуживаниям", "every servicing of the cards"},
+    {1, "Оборот по обслуживанию",
+     "servicings grouped by card (and client), card totals; with --totals-only one row of totals per card"},
+    {2, "Оборот по услугам", "per card, one row per service; totals per service"},
+    {3, "Оборот по ТО", "per card, one row per service point (with --service-detail per point and service)"},
+    {4, "Текущие бонусы", "each card's bonus account as it stands (no period)", false},
+    {5, "Отчет по скидкам", "servicings summed per card (and service) and discount level"},
+    {6, "Обслуживания при изменении скидки", "the servicings at which a discount level changed"},
+    {8, "Списанные бонусы", "each bonus written off the cards"},
+    {12, "Оборот по обслуживанию-2", "servicings by discount range and bonus scheme, cards counted per scheme"},
+    {13, "Оборот по нефтепродуктам и сопутствующим товарам", "per card, oil products and goods apart and together"},
+};
+
+std::string EntryNumbers() {
+    std::string out;
+    for (std::size_t i = 0; i < std::size(kEntries); ++i)
+        out += (i == 0 ? "" : i + 1 == std::size(kEntries) ? " or " : ", ") + std::to_string(kEntries[i].Number);
+    return out;
+}
 
 const TEntry* FindEntry(int number) {
     for (const TEntry& e : kEntries)
@@ -92,24 +117,21 @@ void Usage(std::FILE* out) {
                  "window, and saves it. A long run shows a progress bar; Ctrl+C cancels it and nothing is\n"
                  "written (an existing file stays as it was).\n"
                  "\n"
-                 "Reports (--entry):\n"
-                 "  0   Отчет по обслуживаниям     every servicing of the cards\n"
-                 "  1   Оборот по обслуживанию     servicings grouped by card (and client), card totals;\n"
-                 "                                 with --totals-only one row of totals per card\n"
-                 "  2   Оборот по услугам          per card, one row per service; totals per service\n"
-                 "  3   Оборот по ТО               per card, one row per service point (with\n"
-                 "                                 --service-detail per point and service)\n"
-                 "  12  Оборот по обслуживанию-2   servicings by discount range and bonus scheme,\n"
-                 "                                 cards counted per scheme\n"
-                 "  13  Оборот по нефтепродуктам и сопутствующим товарам\n"
-                 "                                 per card, oil products and goods apart and together\n"
+                 "Reports (--entry):\n");
+    for (const TEntry& e : kEntries) {
+        std::string head = std::to_string(e.Number);
+        head.resize(4, ' ');
+        std::fprintf(out, "%s", HelpEntry(head + e.Caption, e.Shows, 41).c_str());
+    }
+    std::fprintf(out,
                  "\n"
                  "Required:\n"
                  "  --db FILE          the processing database (console demo-db makes one)\n"
                  "  --entry N          the report, as numbered above\n"
                  "  --cards LIST       \"all\", or card numbers separated by commas\n"
                  "  --from DATE        first day of the period: YYYY-MM-DD or DD.MM.YYYY (a time may follow)\n"
-                 "  --to DATE          last day of the period (the whole day without a time)\n"
+                 "  --to DATE          last day of the period (the whole day without a time); entry 4 takes\n"
+                 "                     no period\n"
                  "  --out FILE         the workbook to write; its extension chooses the format\n"
                  "\n"
                  "Options:\n"
@@ -126,7 +148,7 @@ void Usage(std::FILE* out) {
         std::string entries;
         for (std::size_t i = 0; i < made.size(); ++i) entries += (i ? ", " : "") + std::to_string(made[i]);
         help += std::string(made.size() > 1 ? " (entries " : " (entry ") + entries + ")";
-        if (o.Kind == TCardOptionKind::Choice) help += ": " + CardPosChoiceWords(false);
+        if (o.Kind == TCardOptionKind::Choice) help += ": " + CardChoiceWords(o, false);
         std::fprintf(out, "%s", HelpEntry(head, help, 24).c_str());
     }
     std::fprintf(out,
@@ -161,11 +183,15 @@ void TakeFlag(TReportRequest& r, const TCardReportOption& o, bool on) {
 std::string TakeValue(TReportRequest& r, const TCardReportOption& o, const std::string& text) {
     switch (o.Kind) {
         case TCardOptionKind::Choice: {
-            const TCardOptionChoice* c = FindCardPosChoice(text);
-            if (!c) return "\"" + text + "\" is not a kind of service points (" + CardPosChoiceWords(false) + ")";
-            r.PosKind = c->Param;
+            const TCardOptionChoice* c = FindCardChoice(o, text);
+            if (!c) return "\"" + text + "\" is not " + o.ChoiceOf + " (" + CardChoiceWords(o, false) + ")";
+            if (std::string(o.Word) == "order")
+                r.Order = c->Item;
+            else
+                r.PosKind = c->Param;
             return {};
         }
+        case TCardOptionKind::Number: return ReadCardNumber(o, text, r.Round);
         case TCardOptionKind::Range: return ReadPercentRange(text, r.DiscountFrom, r.DiscountTo);
         case TCardOptionKind::List: {
             std::vector<long long>& list = r.Lists[o.Word];
@@ -228,7 +254,7 @@ std::string Parse(int argc, char** argv, TReportRequest& r, bool& help) {
         else if (a == "--entry") {
             long long n = 0;
             if (!ParseWhole(text, n) || !FindEntry(static_cast<int>(n)))
-                return "--entry " + text + " is not a report this command makes (0, 1, 2, 3, 12 or 13)";
+                return "--entry " + text + " is not a report this command makes (" + EntryNumbers() + ")";
             r.Entry = static_cast<int>(n);
         } else if (a == "--cards") {
             if (rtl::SameText(rtl::Trim(text), "all"))
@@ -255,6 +281,12 @@ std::string Parse(int argc, char** argv, TReportRequest& r, bool& help) {
     if (r.Db.empty()) return "--db FILE is missing";
     if (r.Entry < 0) return "--entry N is missing";
     if (!r.AllCards && r.Cards.empty()) return "--cards is missing";
+    if (!FindEntry(r.Entry)->Period && !r.HaveFrom && !r.HaveTo) {
+        // The bonus accounts as they stand: the period is the day of the run.
+        r.From = rtl::Date();
+        r.To = rtl::EndOfTheDay(r.From);
+        r.HaveFrom = r.HaveTo = true;
+    }
     if (!r.HaveFrom || !r.HaveTo) return r.HaveFrom ? "--to DATE is missing" : "--from DATE is missing";
     if (r.To.Value() < r.From.Value())
         return "the period ends (" + rtl::FormatDateTime("dd.mm.yyyy", r.To) + ") before it begins (" + rtl::FormatDateTime("dd.mm.yyyy", r.From) + ")";
@@ -402,6 +434,17 @@ void SendLists(vcl::TComponent* owner, ora::TOraSession* s, const std::string& s
     }
 }
 
+// The services of entry 5 into their temporary list: every service, as the window sends
+// them when the operator chose none.
+void SendAllServices(vcl::TComponent* owner, ora::TOraSession* s, const std::string& schema) {
+    TDBItemList none;
+    TOracleDBItem array(s, -1, none, schema);
+    ora::TOraStoredProc* send = Proc(owner, s, schema + ".RUV_REPORT_TEMP_PACK.GET_SELECT_SERVICELIST");
+    send->ParamByName("PID_SERVICELIST").SetAsObject(array.ArrayObject);
+    send->ParamByName("ALL_RECORD").SetAsInteger(1);
+    send->ExecProc();
+}
+
 std::string SizeText(std::uintmax_t bytes) {
     char buf[32];
     if (bytes >= 1024 * 1024) std::snprintf(buf, sizeof buf, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
@@ -441,6 +484,7 @@ int Run(const TReportRequest& r) {
     if (cards.empty()) throw rtl::Exception("the database has no cards");
     SendCards(owner.get(), session, schema, cards);
     SendLists(owner.get(), session, schema, r);
+    if (r.Entry == 5) SendAllServices(owner.get(), session, schema);
 
     // The window's parameter set, and the states of the window's controls the reports read.
     TMyParams params;
@@ -452,12 +496,15 @@ int Run(const TReportRequest& r) {
     const std::string posCode = paramDM->GetParamText(r.PosKind, "");
     if (posCode.empty()) throw rtl::Exception("the server's parameters have no code for the service points " + r.PosKind);
     params.CreateParam(ptString, "AllowPOSType")->SetAsString(posCode);
-    params.CreateParam(ptInteger, "DSCNTRound")->SetAsInteger(1);
+    params.CreateParam(ptInteger, "DSCNTRound")->SetAsInteger(r.Round);
     params.CreateParam(ptBoolean, "chkRealizedTurnoverBonus0")->SetAsBoolean(r.WrittenBonus);
     params.CreateParam(ptBoolean, "chkRealizedTurnoverBonus")->SetAsBoolean(r.WrittenBonus);
     params.CreateParam(ptBoolean, "ChBoxClientDetail1")->SetAsBoolean(r.ClientDetail);
     params.CreateParam(ptFloat, "numedtDscntRangeB12")->SetValue(r.DiscountFrom);
     params.CreateParam(ptFloat, "numedtDscntRangeE12")->SetValue(r.DiscountTo);
+    params.CreateParam(ptFloat, "numedtDscntRange1")->SetValue(r.DiscountFrom);
+    params.CreateParam(ptFloat, "numedtDscntRange2")->SetValue(r.DiscountTo);
+    params.CreateParam(ptInteger, "RG_CrdOrderBy_Rep3")->SetAsInteger(r.Order);
 
     // The report of the entry with the flags the window sets on it (FormReport_EXL).
     TEXLBaseRuvRep_OthersCards* report = nullptr;
@@ -494,6 +541,10 @@ int Run(const TReportRequest& r) {
                 report = vcl::Create<TEXLRuvCrd_TurnOver_POS>(nullptr, session, schema);
             break;
         case 13: report = vcl::Create<TEXLRuvCrd_TurnOilGoods>(nullptr, session, schema); break;
+        case 4: report = vcl::Create<TEXLRuvCrd_CurrentBonus>(nullptr, session, schema); break;
+        case 5: report = vcl::Create<TEXLRuvCrd_DiscountPercent>(nullptr, session, schema); break;
+        case 6: report = vcl::Create<TEXLRuvCrd_TrnOfLevelDiscount>(nullptr, session, schema); break;
+        case 8: report = vcl::Create<TEXLWrittenOfBonus>(nullptr, session, schema); break;
         default: report = vcl::Create<TEXLRuvCrd_TrnFlat>(nullptr, session, schema); break;
     }
     // From here on the report lives as long as its interface does.
@@ -507,8 +558,11 @@ int Run(const TReportRequest& r) {
     const bool saved = made->SaveToFile(r.Out);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("%s\n", made->GetTitle().c_str());
-    std::printf("  period %s - %s, cards %zu, rows %d\n", rtl::FormatDateTime("dd.mm.yyyy", r.From).c_str(),
-                rtl::FormatDateTime("dd.mm.yyyy", r.To).c_str(), cards.size(), rows);
+    if (FindEntry(r.Entry)->Period)
+        std::printf("  period %s - %s, cards %zu, rows %d\n", rtl::FormatDateTime("dd.mm.yyyy", r.From).c_str(),
+                    rtl::FormatDateTime("dd.mm.yyyy", r.To).c_str(), cards.size(), rows);
+    else
+        std::printf("  as the accounts stand, cards %zu, rows %d\n", cards.size(), rows);
     if (saved) {
         std::printf("  saved %s (%s) in %.1f s\n", made->GetSavedFileName().c_str(),
                     SizeText(std::filesystem::file_size(made->GetSavedFileName(), ec)).c_str(), seconds);

@@ -64,11 +64,11 @@ TEST_F(RunCommandTest, SavesTheChosenReportsOfTheChosenRecords) {
 }
 
 TEST_F(RunCommandTest, AReportNotMadeYetFailsTheRunButTheOthersAreSaved) {
-    // Entry 4 comes with a later report class.
-    const TRun r = Run("--all --report 0 --report 1 --report 4" + std::string(kPeriod) + Save() + " --yes");
+    // Entry 10 comes with a later report class.
+    const TRun r = Run("--all --report 0 --report 1 --report 10" + std::string(kPeriod) + Save() + " --yes");
     EXPECT_EQ(r.Code, 1) << r.Output;
     EXPECT_EQ(r.Output.find("[1] Оборот по обслуживанию"), std::string::npos) << r.Output;
-    EXPECT_NE(r.Output.find("[4] Текущие бонусы"), std::string::npos) << r.Output;
+    EXPECT_NE(r.Output.find("[10] История групп карт"), std::string::npos) << r.Output;
     EXPECT_EQ(Files().size(), 2u) << r.Output;
 }
 
