@@ -53,7 +53,11 @@ void RCheckAll(ora::TCallContext& c) {
     ora::IEngineConnection& db = c.Db();
     db.Execute("DELETE FROM \"X$RCHECK_WORK\"");
     try {
-        db.Execute("INSERT OR IGNORE INTO \"X$RCHECK_WORK\"(ROWID_QUERY) SELECT ROWID_QUERY FROM (" + t->Sql + ")");
+        // The statement is the window's, in the Oracle dialect; so is what reads it.
+        ora::TOraParams none;
+        c.Session().ExecSQL("INSERT INTO \"X$RCHECK_WORK\" (ROWID_QUERY) SELECT DISTINCT ROWID_QUERY FROM (" + statement +
+                                ") WHERE ROWID_QUERY IS NOT NULL",
+                            none, c.Procedure().FullName());
     } catch (const ora::EOraError& e) {
         c.Raise("the statement cannot be read: " + e.EngineMessage());
     }
@@ -64,8 +68,9 @@ void RCheckAll(ora::TCallContext& c) {
         RunCached(c, "DELETE FROM \"X$ORDER_LINES_REPORT\" WHERE GUID_SERVICE = ?1 AND NAME_QUERY = ?2 AND ROWID_QUERY IN "
                      "(SELECT ROWID_QUERY FROM \"X$RCHECK_WORK\")", {g, q});
     } else {
-        RunCached(c, "UPDATE \"X$RCHECK_WORK\" SET HAD = EXISTS (SELECT 1 FROM \"X$ORDER_LINES_REPORT\" x WHERE "
-                     "x.GUID_SERVICE = ?1 AND x.NAME_QUERY = ?2 AND x.ROWID_QUERY = \"X$RCHECK_WORK\".ROWID_QUERY)", {g, q});
+        RunCached(c, "UPDATE \"X$RCHECK_WORK\" SET HAD = CASE WHEN EXISTS (SELECT 1 FROM \"X$ORDER_LINES_REPORT\" x WHERE "
+                     "x.GUID_SERVICE = ?1 AND x.NAME_QUERY = ?2 AND x.ROWID_QUERY = \"X$RCHECK_WORK\".ROWID_QUERY) THEN 1 ELSE 0 END",
+                  {g, q});
         RunCached(c, "DELETE FROM \"X$ORDER_LINES_REPORT\" WHERE GUID_SERVICE = ?1 AND NAME_QUERY = ?2 AND ROWID_QUERY IN "
                      "(SELECT ROWID_QUERY FROM \"X$RCHECK_WORK\" WHERE HAD = 1)", {g, q});
         RunCached(c, "INSERT INTO \"X$ORDER_LINES_REPORT\" SELECT ?1, ?2, ROWID_QUERY FROM \"X$RCHECK_WORK\" WHERE HAD = 0",
