@@ -66,7 +66,7 @@ private:
 };
 
 // The engines a parameterised suite runs over, by the names the test names carry.
-inline const char* const kEngines[] = {"SQLite", "PostgreSQL"};
+inline const std::string kEngines[] = {"SQLite", "PostgreSQL"};
 
 inline std::string EngineName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
 

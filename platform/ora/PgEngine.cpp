@@ -194,6 +194,10 @@ public:
         if (r) PQclear(r);
         while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
         if (text.rfind("ERROR:  ", 0) == 0) text = text.substr(8);
+        if (const std::size_t detail = text.find("\nDETAIL:  "); detail != std::string::npos)
+            text = text.substr(0, detail) + " (" + text.substr(detail + 10) + ")";
+        for (char& ch : text)
+            if (ch == '\n') ch = ' ';
         if (PQstatus(conn_) == CONNECTION_BAD)
             text = "the connection to the server \"" + path_ + "\" is lost" + (text.empty() ? "" : ": " + text);
         else if (code == "40001" || code == "40P01" || code == "55P03")
@@ -207,6 +211,8 @@ public:
     // The dialect's declared type of a table's column, looked up once per table.
     std::string DeclType(Oid table, int column);
     void SetChanges(std::int64_t n) { changes_ = n; }
+    const void* ActiveCopy() const noexcept { return activeCopy_; }
+    void SetActiveCopy(const void* load) noexcept { activeCopy_ = load; }
 
     // An EOraError that keeps the server's error code.
     class TPgError : public EOraError {
@@ -225,6 +231,7 @@ private:
     std::int64_t changes_ = 0;
     long long counter_ = 0;
     std::map<std::pair<Oid, int>, std::string> declTypes_;
+    const void* activeCopy_ = nullptr;
 };
 
 std::string TPgConnection::DeclType(Oid table, int column) {
@@ -516,21 +523,19 @@ double TPgStatement::ColumnFloat(int column) const {
 // ------------------------------------------------------------------ bulk load
 
 // COPY … FROM STDIN in the text format: one line a row, tab between values, \N for NULL.
+// A connection copies into one table at a time: a second load keeps its rows until the
+// first has finished.
 class TPgBulkLoad final : public IEngineBulkLoad {
 public:
     TPgBulkLoad(TPgConnection& c, std::string table, const std::vector<std::string>& columns)
         : c_(c), table_(std::move(table)) {
-        std::string names;
-        for (std::size_t i = 0; i < columns.size(); ++i) names += (i ? ", " : "") + columns[i];
-        PGresult* r = PQexec(c_.Conn(), ("COPY " + table_ + " (" + names + ") FROM STDIN").c_str());
-        c_.Check(r, "COPY " + table_);
-        PQclear(r);
-        open_ = true;
+        for (std::size_t i = 0; i < columns.size(); ++i) names_ += (i ? ", " : "") + columns[i];
     }
     ~TPgBulkLoad() override {
-        if (open_) {
+        if (c_.ActiveCopy() == this) {
             PQputCopyEnd(c_.Conn(), "the load was abandoned");
             while (PGresult* r = PQgetResult(c_.Conn())) PQclear(r);
+            c_.SetActiveCopy(nullptr);
         }
     }
     void AddRow(std::span<const rtl::Variant> values) override {
@@ -543,20 +548,21 @@ public:
             }
             for (char ch : *t) {
                 switch (ch) {
-                    case '\\': buf_ += "\\\\"; break;
-                    case '\t': buf_ += "\\t"; break;
-                    case '\n': buf_ += "\\n"; break;
-                    case '\r': buf_ += "\\r"; break;
-                    default: buf_ += ch;
+                case '\\': buf_ += "\\\\"; break;
+                case '\t': buf_ += "\\t"; break;
+                case '\n': buf_ += "\\n"; break;
+                case '\r': buf_ += "\\r"; break;
+                default: buf_ += ch;
                 }
             }
         }
         buf_ += '\n';
-        if (buf_.size() >= (1u << 20)) Flush();
+        if (buf_.size() >= (1u << 20) && Start()) Flush();
     }
     void Finish() override {
+        if (!Start()) throw EOraError("COPY " + table_, "another bulk load into the server is still running");
         Flush();
-        open_ = false;
+        c_.SetActiveCopy(nullptr);
         if (PQputCopyEnd(c_.Conn(), nullptr) != 1) c_.Fail(nullptr, "COPY " + table_);
         PGresult* r = PQgetResult(c_.Conn());
         c_.Check(r, "COPY " + table_);
@@ -565,16 +571,24 @@ public:
     }
 
 private:
+    // Makes this load the connection's copy when none is running; false while another is.
+    bool Start() {
+        if (c_.ActiveCopy() == this) return true;
+        if (c_.ActiveCopy()) return false;
+        PGresult* r = PQexec(c_.Conn(), ("COPY " + table_ + " (" + names_ + ") FROM STDIN").c_str());
+        c_.Check(r, "COPY " + table_);
+        PQclear(r);
+        c_.SetActiveCopy(this);
+        return true;
+    }
     void Flush() {
         if (buf_.empty()) return;
-        if (PQputCopyData(c_.Conn(), buf_.data(), static_cast<int>(buf_.size())) != 1)
-            c_.Fail(nullptr, "COPY " + table_);
+        if (PQputCopyData(c_.Conn(), buf_.data(), static_cast<int>(buf_.size())) != 1) c_.Fail(nullptr, "COPY " + table_);
         buf_.clear();
     }
     TPgConnection& c_;
-    std::string table_;
+    std::string table_, names_;
     std::string buf_;
-    bool open_ = false;
 };
 
 std::unique_ptr<IEngineBulkLoad> TPgConnection::BulkLoad(const std::string& table,

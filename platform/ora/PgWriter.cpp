@@ -186,6 +186,7 @@ public:
         return words.count(u) > 0;
     }
     std::string UnquotedName(const std::string& name) const override { return Upper(name); }
+    bool QuotedUpperIsPlain() const override { return true; }
 
     std::optional<std::string> OracleBuiltin(const std::string& name, const std::vector<std::string>& a,
                                              const TNode& call) override {
@@ -412,6 +413,18 @@ std::string TPgWriter::Ddl(std::string_view text) {
         }
         if (typePlace && k.IsWord("REAL")) {
             add("double precision");
+            continue;
+        }
+        // The embedded engine keeps references as documentation and checks none; the
+        // server does the same, so a load may fill the tables in any order and both
+        // editions accept the same data.
+        if (k.IsWord("REFERENCES")) {
+            ++i;
+            while (t[i + 1].IsOp(".")) i += 2;
+            if (t[i + 1].IsOp("(")) {
+                i += 2;
+                while (!t[i].IsOp(")") && !t[i].Is(TTokenKind::End)) ++i;
+            }
             continue;
         }
         if (k.IsWord("VIRTUAL") && i > 0 && t[i - 1].IsOp(")")) {

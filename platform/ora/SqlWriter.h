@@ -80,6 +80,9 @@ public:
         return IsKeyword(Upper(name));
     }
     std::string Ident(const std::string& name, bool quoted = false) const {
+        // "NAME" is NAME in the dialect; an engine that keeps quoted names apart from plain
+        // ones is given the plain one.
+        if (quoted && QuotedUpperIsPlain() && name == Upper(name) && !NeedsQuotes(name)) return name;
         if (!quoted && !NeedsQuotes(name)) return name;
         std::string r = "\"";
         for (char c : quoted ? name : UnquotedName(name)) r += c == '"' ? std::string("\"\"") : std::string(1, c);
@@ -88,6 +91,7 @@ public:
     // How a name written without quotes is spelled once it must be quoted (an engine
     // whose quoted names are case-sensitive takes the dialect's upper case).
     virtual std::string UnquotedName(const std::string& name) const { return name; }
+    virtual bool QuotedUpperIsPlain() const { return false; }
 
     [[noreturn]] static void Fail(const std::string& what, const TNode& at) {
         throw ETranslateError(what, at.Line, at.Column);

@@ -13,13 +13,17 @@
 
 namespace {
 
-class RuvCardPackTest : public ::testing::Test {
+class RuvCardPackTest : public servertest::TEngineTest {
 protected:
-    void SetUp() override { s = servertest::Session(owner.c); }
+    void SetUp() override {
+        servertest::TEngineTest::SetUp();
+        if (IsSkipped()) return;
+        s = servertest::Session(owner.c);
+    }
 
     // The report's cards: the first `count` cards that have servicings in March.
     std::string SendCards(int count, const std::string& extraCondition = "1 = 1") {
-        auto st = s->Connection().Prepare(
+        auto st = servertest::Prep(s, 
             "SELECT DISTINCT c.NAME FROM CARD c JOIN SERVICING t ON t.ID_CARD = c.ID_CARD WHERE t.DATEOF >= ?1 AND t.DATEOF <= ?2 AND " +
             extraCondition + " ORDER BY c.NAME LIMIT " + std::to_string(count));
         st->Bind(1, begin);
@@ -43,7 +47,7 @@ protected:
         return p;
     }
     double Sum(const std::string& sql) {
-        auto st = s->Connection().Prepare(sql);
+        auto st = servertest::Prep(s, sql);
         st->Bind(1, begin);
         st->Bind(2, end);
         st->Step();
@@ -72,7 +76,7 @@ protected:
     const double end = rtl::EncodeDate(2025, 3, 31).Value() + 0.99999;
 };
 
-TEST_F(RuvCardPackTest, ServicingsOfTheReportsCardsInThePeriodWithTheirColumns) {
+TEST_P(RuvCardPackTest, ServicingsOfTheReportsCardsInThePeriodWithTheirColumns) {
     const std::string cards = SendCards(4);
     const std::string where = " FROM SERVICING t JOIN CARD c ON c.ID_CARD = t.ID_CARD WHERE c.NAME IN (" + cards +
                               ") AND t.DATEOF >= ?1 AND t.DATEOF <= ?2";
@@ -104,7 +108,7 @@ TEST_F(RuvCardPackTest, ServicingsOfTheReportsCardsInThePeriodWithTheirColumns) 
     EXPECT_LT(fuel->RecordCount(), p->RecordCount());
 }
 
-TEST_F(RuvCardPackTest, TheKindOfServicePointsNarrowsTheRows) {
+TEST_P(RuvCardPackTest, TheKindOfServicePointsNarrowsTheRows) {
     const std::string cards = SendCards(30);
     const std::string from = " FROM SERVICING t JOIN CARD c ON c.ID_CARD = t.ID_CARD JOIN POS p ON p.ID_POS = t.ID_POS WHERE c.NAME IN (" +
                              cards + ") AND t.DATEOF >= ?1 AND t.DATEOF <= ?2";
@@ -136,7 +140,7 @@ TEST_F(RuvCardPackTest, TheKindOfServicePointsNarrowsTheRows) {
     }
 }
 
-TEST_F(RuvCardPackTest, NoCardsNoRowsAndABackwardPeriodIsRefused) {
+TEST_P(RuvCardPackTest, NoCardsNoRowsAndABackwardPeriodIsRefused) {
     EXPECT_EQ(CardTrn("ALL", 1)->RecordCount(), 0);
     SendCards(2);
     auto* p = Proc("RUV.RUV_CARD_PACK.GET_CARD_TRN");
@@ -151,10 +155,10 @@ TEST_F(RuvCardPackTest, NoCardsNoRowsAndABackwardPeriodIsRefused) {
     }
 }
 
-TEST_F(RuvCardPackTest, WrittenOffBonusesAreNegativeRowsOrOneSumPerCard) {
+TEST_P(RuvCardPackTest, WrittenOffBonusesAreNegativeRowsOrOneSumPerCard) {
     // Cards with write-offs in the year.
     const double yearBegin = rtl::EncodeDate(2025, 1, 1).Value(), yearEnd = rtl::EncodeDate(2025, 12, 31).Value() + 0.99999;
-    auto st = s->Connection().Prepare("SELECT DISTINCT c.NAME FROM WRITTEN_BONUS w JOIN CARD c ON c.ID_CARD = w.ID_CARD ORDER BY c.NAME LIMIT 5");
+    auto st = servertest::Prep(s, "SELECT DISTINCT c.NAME FROM WRITTEN_BONUS w JOIN CARD c ON c.ID_CARD = w.ID_CARD ORDER BY c.NAME LIMIT 5");
     auto* ins = Proc("RUV.RUV_REPORT_TEMP_PACK.INS_X$ARRAY");
     std::string cards;
     while (st->Step()) {
@@ -172,7 +176,7 @@ TEST_F(RuvCardPackTest, WrittenOffBonusesAreNegativeRowsOrOneSumPerCard) {
     p->Open();
     p->FetchRemaining();
     auto sql = [&](const std::string& what) {
-        auto q = s->Connection().Prepare("SELECT " + what + " FROM WRITTEN_BONUS w JOIN CARD c ON c.ID_CARD = w.ID_CARD WHERE c.NAME IN (" + cards + ")");
+        auto q = servertest::Prep(s, "SELECT " + what + " FROM WRITTEN_BONUS w JOIN CARD c ON c.ID_CARD = w.ID_CARD WHERE c.NAME IN (" + cards + ")");
         q->Step();
         return q->ColumnFloat(0);
     };
@@ -189,7 +193,7 @@ TEST_F(RuvCardPackTest, WrittenOffBonusesAreNegativeRowsOrOneSumPerCard) {
     EXPECT_NEAR(Total(p, "bonus"), -sql("sum(w.ADDED_BONUS)"), 1e-6);
 }
 
-TEST_F(RuvCardPackTest, ServicingsByDiscountRangeAndScheme) {
+TEST_P(RuvCardPackTest, ServicingsByDiscountRangeAndScheme) {
     const std::string cards = SendCards(40);
     const std::string from = " FROM SERVICING t JOIN CARD c ON c.ID_CARD = t.ID_CARD WHERE c.NAME IN (" + cards +
                              ") AND t.DATEOF >= ?1 AND t.DATEOF <= ?2";
@@ -214,5 +218,7 @@ TEST_F(RuvCardPackTest, ServicingsByDiscountRangeAndScheme) {
     s->Connection().Execute("INSERT INTO \"X$ARRAY\"(DATA_TYPE, ID) VALUES ('SHEM', 3), ('SHEM', 5)");
     EXPECT_EQ(open(0, 100)->RecordCount(), static_cast<int>(Sum("SELECT count(*)" + from + " AND t.RUV_TYPE IN (3, 5)")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, RuvCardPackTest, ::testing::ValuesIn(pgtest::kEngines), pgtest::EngineName);
 
 }  // namespace
