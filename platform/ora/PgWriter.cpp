@@ -25,6 +25,14 @@ std::string Num(const std::string& e) { return "CAST(" + e + " AS numeric)"; }
 std::string Dbl(const std::string& e) { return "CAST(" + e + " AS double precision)"; }
 bool IsLiteral(const std::string& e) { return !e.empty() && e.front() == '\'' && e.back() == '\''; }
 
+// A value as the dialect writes it into a text. The server cannot pick the function's
+// type for a bare NULL or bind, which are texts here anyway.
+std::string TextArg(const std::string& e) {
+    if (IsLiteral(e)) return e;
+    if (e == "NULL" || (!e.empty() && (e.front() == ':' || e.front() == '?'))) return "CAST(" + e + " AS text)";
+    return "pg_temp.ora_text(" + e + ")";
+}
+
 bool HasColumns(const TNode& n) {
     if (n.Kind == TNodeKind::Col) {
         const bool constant =
@@ -190,7 +198,7 @@ public:
 
     std::optional<std::string> OracleBuiltin(const std::string& name, const std::vector<std::string>& a,
                                              const TNode& call) override {
-        auto text = [](const std::string& e) { return IsLiteral(e) ? e : "pg_temp.ora_text(" + e + ")"; };
+        auto text = [](const std::string& e) { return TextArg(e); };
         auto numArgs = [&](const char* fn) {
             std::vector<std::string> v;
             for (const auto& e : a) v.push_back(Num(e));
@@ -305,7 +313,9 @@ public:
 
     std::string OracleConcat(const std::vector<std::string>& parts) override {
         std::vector<std::string> v;
-        for (const auto& p : parts) v.push_back(IsLiteral(p) ? p : "pg_temp.ora_text(" + p + ")");
+        for (const auto& p : parts)
+            if (p != "NULL") v.push_back(TextArg(p));
+        if (v.empty()) return "CAST(NULL AS text)";
         return "NULLIF(" + Fn("concat", v) + ", '')";
     }
     std::string NullSafeEqual(const std::string& a, const std::string& b) override {
@@ -355,6 +365,9 @@ private:
 std::string TPgWriter::Ddl(std::string_view text) {
     const std::vector<TToken> t = Tokenize(text);
     std::string r;
+    // Dates are day numbers under a type of their own, made with the first table that
+    // needs it.
+    std::string prelude;
     auto add = [&](const std::string& s) {
         if (!r.empty() && r.back() != '(' && s != ")" && s != "," && s != "." && !(r.back() == '.')) r += ' ';
         r += s;
@@ -402,6 +415,8 @@ std::string TPgWriter::Ddl(std::string_view text) {
         }
         if (typePlace && k.IsWord("DATE")) {
             add("\"ORA_DATE\"");
+            prelude = "DO $$BEGIN IF to_regtype('\"ORA_DATE\"') IS NULL THEN CREATE DOMAIN \"ORA_DATE\" AS double precision; "
+                      "END IF; END$$; ";
             continue;
         }
         if (typePlace && k.IsWord("INTEGER")) {
@@ -448,7 +463,7 @@ std::string TPgWriter::Ddl(std::string_view text) {
         }
     }
     while (!r.empty() && r.back() == ' ') r.pop_back();
-    return r;
+    return prelude + r;
 }
 
 }  // namespace

@@ -165,9 +165,6 @@ CREATE INDEX IF NOT EXISTS PRICE_SERVICE_DATE ON PRICE(ID_SERVICE, DATE_BEGIN);
 void CreateSchema(ora::IEngineConnection& db, const std::string& schema) {
     if (db.TableExists("ORA$SCHEMAS"))
         throw ora::EOraError("", "\"" + db.Path() + "\" already holds a processing database");
-    // Dates are day numbers on every engine, so date arithmetic means the same everywhere;
-    // the server edition names their type, as a column's type tells the data sets a date.
-    if (db.Dialect() == ora::TSqlDialect::PostgreSQL) db.Execute("CREATE DOMAIN \"ORA_DATE\" AS double precision");
     ora::ExecServerScript(db, kTables);
     auto st = db.Prepare(ora::ServerSqlFor(db, "INSERT INTO \"ORA$SCHEMAS\" VALUES (upper(?1), '', 1)"));
     st->Bind(1, schema);
