@@ -1,5 +1,7 @@
 #include "ReportCommand.h"
 
+#include "ora/Engine.h"
+
 #include "CommandSupport.h"
 
 #include "R_Cards/uEXLRuvCrd_Trn.h"
@@ -99,7 +101,8 @@ void Usage(std::FILE* out) {
                  "                                 cards counted per scheme\n"
                  "\n"
                  "Required:\n"
-                 "  --db FILE          the processing database (console demo-db makes one)\n"
+                 "  --db FILE|URI      the processing database, a file or a postgresql:// server\n"
+                 "                     (console demo-db makes one)\n"
                  "  --entry N          the report, as numbered above\n"
                  "  --cards LIST       \"all\", or card numbers separated by commas\n"
                  "  --from DATE        first day of the period: YYYY-MM-DD or DD.MM.YYYY (a time may follow)\n"
@@ -305,7 +308,7 @@ std::string SizeText(std::uintmax_t bytes) {
 int Run(const TReportRequest& r) {
     const auto started = std::chrono::steady_clock::now();
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(r.Db, ec)) throw rtl::Exception("the database \"" + r.Db + "\" does not exist");
+    if (!ora::IsServerAddress(r.Db) && !std::filesystem::is_regular_file(r.Db, ec)) throw rtl::Exception("the database \"" + r.Db + "\" does not exist");
     const std::string folder = rtl::ExtractFileDir(rtl::ExpandFileName(r.Out));
     if (!std::filesystem::is_directory(folder, ec)) throw rtl::Exception("the output folder \"" + folder + "\" does not exist");
     if (::access(folder.c_str(), W_OK) != 0) throw rtl::Exception("the output folder \"" + folder + "\" cannot be written to");
