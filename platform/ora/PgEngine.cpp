@@ -597,8 +597,10 @@ std::unique_ptr<IEngineBulkLoad> TPgConnection::BulkLoad(const std::string& tabl
 }
 
 // The address without a password, for messages.
+std::string Masked(std::string text);
+
 std::string Display(PGconn* conn, const std::string& conninfo) {
-    if (!conn) return conninfo;
+    if (!conn) return Masked(conninfo);
     const char* host = PQhost(conn);
     const char* port = PQport(conn);
     const char* db = PQdb(conn);
@@ -611,6 +613,21 @@ std::string Display(PGconn* conn, const std::string& conninfo) {
 
 void IgnoreNotice(void*, const char*) {}
 
+// The address as the user gave it, with any password blotted out.
+std::string Masked(std::string text) {
+    if (const std::size_t scheme = text.find("://"); scheme != std::string::npos) {
+        const std::size_t at = text.find('@', scheme);
+        const std::size_t colon = text.find(':', scheme + 3);
+        if (at != std::string::npos && colon != std::string::npos && colon < at) text.replace(colon + 1, at - colon - 1, "***");
+    }
+    for (std::size_t p = text.find("password="); p != std::string::npos; p = text.find("password=", p + 1)) {
+        std::size_t end = p + 9;
+        while (end < text.size() && text[end] != ' ' && text[end] != '&') ++end;
+        text.replace(p + 9, end - p - 9, "***");
+    }
+    return text;
+}
+
 }  // namespace
 
 std::unique_ptr<IEngineConnection> OpenPgConnection(const std::string& conninfo, const TEngineOptions& options) {
@@ -621,13 +638,13 @@ std::unique_ptr<IEngineConnection> OpenPgConnection(const std::string& conninfo,
         std::string text = err ? err : "out of memory";
         PQfreemem(err);
         while (!text.empty() && text.back() == '\n') text.pop_back();
-        throw EOraError("", "the server address \"" + conninfo + "\" is malformed: " + text);
+        throw EOraError("", "the server address \"" + Masked(conninfo) + "\" is malformed: " + text);
     }
     PQconninfoFree(parsed);
     const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
     const char* values[] = {"10", "card-reports", conninfo.c_str(), nullptr};
     PGconn* conn = PQconnectdbParams(keys, values, 1);
-    if (!conn) throw EOraError("", "cannot reach the server \"" + conninfo + "\": out of memory");
+    if (!conn) throw EOraError("", "cannot reach the server \"" + Masked(conninfo) + "\": out of memory");
     if (PQstatus(conn) != CONNECTION_OK) {
         std::string text = PQerrorMessage(conn);
         const std::string where = Display(conn, conninfo);

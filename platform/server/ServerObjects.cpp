@@ -47,6 +47,9 @@ void Attach(ora::TOraSession& session) {
         RegisterLangPack(s);
     };
     session.AddConnectHook([registerAll](ora::TOraSession& s) {
+        // A database without the schema register would fail only at the first query, naming
+        // some view; it is named for what it is at once.
+        ProcessingSchema(s.Connection());
         MakePrivateTables(s);
         registerAll(s);
     });

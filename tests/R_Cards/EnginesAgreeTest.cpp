@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <cstdlib>
 
 namespace {
@@ -56,6 +57,45 @@ TEST(EnginesAgree, EveryReportOfEveryEntryGivesTheSameCellsOnBothEngines) {
         ++compared;
     }
     EXPECT_GE(compared, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// What a scheduled job sees when the server is not as it should be: the cause named,
+// a failing exit code, and nothing written.
+TEST(ServerEditionCommands, ABadServerIsNamedAndNothingIsWritten) {
+    if (pgtest::ServerAddress().empty()) GTEST_SKIP() << pgtest::kSkipText;
+    pgtest::TPgSchema empty;
+    std::string hostPort = pgtest::ServerAddress().substr(pgtest::ServerAddress().find("://") + 3);
+    hostPort = hostPort.substr(hostPort.find('@') + 1);
+    hostPort = hostPort.substr(0, hostPort.find('/'));
+    const struct {
+        std::string Db, Expected;
+    } cases[] = {
+        {"postgresql://" + hostPort + "/cards?no_such_option=1", "is malformed"},
+        {"postgresql://postgres@127.0.0.1:1/cards", "cannot connect to the server"},
+        {"postgresql://nobody_here@" + hostPort + "/cards", "role \"nobody_here\" does not exist"},
+        {empty.Address(), "is not a processing database"},
+    };
+    TTempFolder out;
+    const std::string file = out / "report.xlsx";
+    for (const auto& c : cases) {
+        const TRun r = ConsoleProgram("report --db '" + c.Db + "' --entry 0 --cards all --from 2025-03-01 --to 2025-03-31 --out " + file);
+        EXPECT_NE(r.Code, 0) << c.Db << "\n" << r.Output;
+        EXPECT_NE(r.Output.find(c.Expected), std::string::npos) << c.Db << "\n" << r.Output;
+        EXPECT_FALSE(std::filesystem::exists(file)) << c.Db;
+    }
+    // A second load into a server that holds the demo data already is refused, and the
+    // data stays as it was.
+    const std::string loaded = servertest::DemoDatabaseOnce(40, 3000, 5, "PostgreSQL");
+    const TRun again = ConsoleProgram("demo-db --cards 5 --servicings 10 '" + loaded + "'");
+    EXPECT_EQ(again.Code, 1) << again.Output;
+    EXPECT_NE(again.Output.find("already holds a processing database"), std::string::npos) << again.Output;
+    const TRun still = ConsoleProgram("report --db '" + loaded + "' --entry 0 --cards all --from 2025-03-01 --to 2025-03-31 --out " + file);
+    EXPECT_EQ(still.Code, 0) << still.Output;
+    EXPECT_NE(still.Output.find("cards 40"), std::string::npos) << still.Output;
 }
 
 }  // namespace
