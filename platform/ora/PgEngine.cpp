@@ -26,7 +26,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <unordered_map>
 #include <optional>
 #include <strings.h>
 #include <utility>
@@ -103,6 +105,7 @@ public:
 
 private:
     void Run();
+    PGresult* Typed(const std::function<PGresult*()>& attempt);
     bool Fetch();
     void CloseCursor() noexcept;
     void Clear() noexcept {
@@ -211,6 +214,23 @@ public:
     // The dialect's declared type of a table's column, looked up once per table.
     std::string DeclType(Oid table, int column);
     void SetChanges(std::int64_t n) { changes_ = n; }
+    struct TPrepared {
+        std::string Name;
+        std::vector<Oid> Types;
+    };
+    const TPrepared* FindPrepared(const std::string& sql) const {
+        auto it = prepared_.find(sql);
+        return it == prepared_.end() ? nullptr : &it->second;
+    }
+    // Texts made afresh for every call must not pile up on the server: past a bound the
+    // connection starts again.
+    void KeepPrepared(const std::string& sql, const std::string& name, const std::vector<Oid>& types) {
+        if (prepared_.size() >= 2000) {
+            Execute("DEALLOCATE ALL");
+            prepared_.clear();
+        }
+        prepared_[sql] = TPrepared{name, types};
+    }
     const void* ActiveCopy() const noexcept { return activeCopy_; }
     void SetActiveCopy(const void* load) noexcept { activeCopy_ = load; }
 
@@ -232,6 +252,7 @@ private:
     long long counter_ = 0;
     std::map<std::pair<Oid, int>, std::string> declTypes_;
     const void* activeCopy_ = nullptr;
+    std::unordered_map<std::string, TPrepared> prepared_;
 };
 
 std::string TPgConnection::DeclType(Oid table, int column) {
@@ -331,10 +352,6 @@ TPgStatement::TPgStatement(TPgConnection& c, std::string_view sql) : c_(c), orig
 TPgStatement::~TPgStatement() {
     Clear();
     CloseCursor();
-    if (!prepared_.empty() && PQstatus(c_.Conn()) == CONNECTION_OK) {
-        PGresult* r = PQexec(c_.Conn(), ("DEALLOCATE " + prepared_).c_str());
-        PQclear(r);
-    }
 }
 
 std::vector<std::optional<std::string>> TPgStatement::Texts() const {
@@ -368,67 +385,82 @@ void TPgStatement::Reset() {
     rows_ = 0;
 }
 
+// Runs the work until the server can type every bind: first as the server types them
+// from their places, then with the types of their values, then with NULLs as texts. In
+// a transaction each try is under a savepoint, so a refused try leaves it usable.
+PGresult* TPgStatement::Typed(const std::function<PGresult*()>& attempt) {
+    const bool guard = PQtransactionStatus(c_.Conn()) == PQTRANS_INTRANS;
+    for (int round = 0;; ++round) {
+        if (guard) c_.Execute("SAVEPOINT ora_typing");
+        PGresult* r = attempt();
+        const auto st = PQresultStatus(r);
+        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+            if (guard) c_.Execute("RELEASE SAVEPOINT ora_typing");
+            return r;
+        }
+        const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+        const std::string code = state ? state : "";
+        if (guard && PQstatus(c_.Conn()) == CONNECTION_OK) c_.Execute("ROLLBACK TO SAVEPOINT ora_typing; RELEASE SAVEPOINT ora_typing");
+        const bool untyped = code == "42P18" || code == "42P08";
+        const bool mistyped = code == "42883" || code == "42804";
+        if (round == 0 && untyped) {
+            for (std::size_t k = 0; k < types_.size(); ++k)
+                if (types_[k] == 0) types_[k] = TypeOf(values_[k]);
+            PQclear(r);
+            continue;
+        }
+        if (round == 1 && (untyped || mistyped)) {
+            bool changed = false;
+            for (std::size_t k = 0; k < types_.size(); ++k)
+                if (values_[k].IsClear() && types_[k] != kText) types_[k] = kText, changed = true;
+            if (changed) {
+                PQclear(r);
+                continue;
+            }
+        }
+        return r;
+    }
+}
+
 void TPgStatement::Run() {
     const auto texts = Texts();
     std::vector<const char*> ptrs;
     for (const auto& t : texts) ptrs.push_back(t ? t->c_str() : nullptr);
     const int n = static_cast<int>(ptrs.size());
-    // A bind the server cannot type from its place takes its value's type; then again.
-    for (int attempt = 0;; ++attempt) {
-        PGresult* r = nullptr;
-        if (block_ > 0 && query_) {
-            cursor_ = c_.NextName("ora_cur");
-            r = PQexecParams(c_.Conn(), ("DECLARE " + cursor_ + " NO SCROLL CURSOR WITH HOLD FOR " + sql_).c_str(), n,
-                             types_.data(), ptrs.data(), nullptr, nullptr, 0);
-        } else {
-            if (prepared_.empty()) {
-                const std::string name = c_.NextName("ora_st");
-                r = PQprepare(c_.Conn(), name.c_str(), sql_.c_str(), n, types_.data());
-                if (PQresultStatus(r) == PGRES_COMMAND_OK) {
-                    PQclear(r);
-                    r = nullptr;
-                    prepared_ = name;
-                }
-            }
-            if (!r) r = PQexecPrepared(c_.Conn(), prepared_.c_str(), n, ptrs.data(), nullptr, nullptr, 0);
-        }
-        const auto st = PQresultStatus(r);
-        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
-            if (block_ > 0 && query_) {
-                PQclear(r);
-                return;
-            }
-            res_ = r;
-            rows_ = PQntuples(r);
-            cursorDone_ = true;
-            c_.SetChanges(TPgConnection::Tuples(r));
-            return;
-        }
-        const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
-        const std::string code = state ? state : "";
-        if (block_ > 0 && query_) cursor_.clear();
-        if ((code == "42P18" || code == "42P08" || code == "42883" || code == "42804") && attempt < 2 &&
-            PQtransactionStatus(c_.Conn()) != PQTRANS_INERROR) {
-            bool changed = false;
-            for (std::size_t k = 0; k < types_.size(); ++k) {
-                Oid want = TypeOf(values_[k]);
-                if (attempt == 1 && values_[k].IsClear()) want = kText;
-                if (types_[k] != want && (types_[k] == 0 || attempt == 1)) {
-                    types_[k] = want;
-                    changed = true;
-                }
-            }
-            if (changed && code != "42883" && code != "42804") {
-                PQclear(r);
-                continue;
-            }
-            if (changed && attempt == 1) {
-                PQclear(r);
-                continue;
-            }
-        }
-        c_.Fail(r, original_);
+    prepared_.clear();
+    if (const auto* known = c_.FindPrepared(sql_)) {
+        prepared_ = known->Name;
+        types_ = known->Types;
     }
+    if (block_ > 0 && query_) {
+        PGresult* r = Typed([&] {
+            cursor_ = c_.NextName("ora_cur");
+            return PQexecParams(c_.Conn(), ("DECLARE " + cursor_ + " NO SCROLL CURSOR WITH HOLD FOR " + sql_).c_str(), n,
+                                types_.data(), ptrs.data(), nullptr, nullptr, 0);
+        });
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+            cursor_.clear();
+            c_.Fail(r, original_);
+        }
+        PQclear(r);
+        return;
+    }
+    if (prepared_.empty()) {
+        // Prepared once per connection and text; every statement of the text reuses it.
+        const std::string name = c_.NextName("ora_st");
+        PGresult* r = Typed([&] { return PQprepare(c_.Conn(), name.c_str(), sql_.c_str(), n, types_.data()); });
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) c_.Fail(r, original_);
+        PQclear(r);
+        prepared_ = name;
+        c_.KeepPrepared(sql_, name, types_);
+    }
+    PGresult* r = PQexecPrepared(c_.Conn(), prepared_.c_str(), n, ptrs.data(), nullptr, nullptr, 0);
+    const auto st = PQresultStatus(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) c_.Fail(r, original_);
+    res_ = r;
+    rows_ = PQntuples(r);
+    cursorDone_ = true;
+    c_.SetChanges(TPgConnection::Tuples(r));
 }
 
 bool TPgStatement::Fetch() {
@@ -655,7 +687,8 @@ std::unique_ptr<IEngineConnection> OpenPgConnection(const std::string& conninfo,
     PQsetNoticeProcessor(conn, IgnoreNotice, nullptr);
     auto c = std::make_unique<TPgConnection>(conn, Display(conn, conninfo));
     (void)options;
-    c->Execute("SET client_encoding = 'UTF8'; SET TimeZone = 'UTC'; SET extra_float_digits = 1");
+    // The session's own tables hold a hundred thousand ticks without spilling to disk.
+    c->Execute("SET client_encoding = 'UTF8'; SET TimeZone = 'UTC'; SET extra_float_digits = 1; SET temp_buffers = '64MB'");
     InstallPgDialect(*c);
     return c;
 }
