@@ -126,12 +126,20 @@ public:
     void DeleteColumn(const std::string& letters);
     // Auto-fits a result column ("D"), or each column of a span ("D:S").
     void AutoFitColumn(const std::string& column);
+    // Hides a result column ("D"): its width becomes 0 and it is marked hidden, so it
+    // neither shows nor prints; its cells (and the totals over them) stay.
+    void HideColumn(const std::string& letters);
     // Writes a value, or spreads a one-dimensional array over the range (down first or
     // across first), into the template sheet and then the result sheet.
     void SetCellValue(const std::string& cell, const rtl::Variant& value, bool downFirst = false);
     // Fills the result's row range once per record of the data set through a cell parser
     // of the range's template cells, then borders the filled block.
     void FillRangeFromDataSet(db::TClientDataSet* dataSet, const std::string& range, bool autoFit);
+    // After the build: writes the data set, one result row per record, where the result
+    // shows a template range of the first summary band ("E20:K20", whose cells name the
+    // data set's fields as "#DS_2.AMOUNT"). False, with nothing written, when the report
+    // has no summary band or the range's row is not in the result.
+    bool FillSummaryRange(db::TClientDataSet* dataSet, const std::string& templateRange);
     // Copies the rows templFirst..templFirst+templCount-1 and inserts the copy, as entire
     // rows, below the block, whose address moves down by its height.
     void InsertRowCopy(int templFirst, int templCount, std::string& block);
@@ -179,10 +187,18 @@ protected:
     void PrepareFmtFields();
     void SetPrintOptions();
     void DoFieldValue(rtl::TObject* sender, const std::string& field, rtl::Variant& value);
-    // Runs the component's build with the module's progress window.
+    // Runs the component's build with the module's progress window. Memory that runs out
+    // raises as RaiseOutOfMemory says, naming the records laid out so far (all the
+    // report's records when the layout reports no progress).
     void RunBuild(const std::string& fileName);
+    // For memory that ran out at `step` with `rows` rows reached: the report's records go
+    // (the run has failed, and the message needs memory to be made) and rtl::EOutOfMemory
+    // names the report, the step and the rows and suggests a shorter period or fewer
+    // cards; a bare std::bad_alloc tells an operator nothing to act on.
+    [[noreturn]] void RaiseOutOfMemory(const std::string& step, long long rows);
 
 private:
     void BuildProgress(rtl::TObject* sender, int done, int total);
     bool progressOpen_ = false;
+    int buildDone_ = 0;
 };

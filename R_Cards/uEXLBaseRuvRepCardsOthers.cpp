@@ -31,6 +31,20 @@ xl::TEXLReport* TEXLBaseRuvRep_OthersCards::CreateExlRep() {
     return rep;
 }
 
+xl::TEXLReport* TEXLBaseRuvRep_OthersCards::CreateSheetReport(const std::string& sheet,
+                                                              std::initializer_list<TSheetBand> bands) {
+    xl::TEXLReport* rep = CreateExlRep();
+    for (const TSheetBand& b : bands) {
+        if (b.GroupField)
+            rep->Bands().AddGroup(b.GroupField, b.Range, b.FooterRange);
+        else
+            rep->Bands().AddBand(b.Type, b.Range);
+    }
+    sheetReport_ = rep;
+    sheet_ = sheet;
+    return rep;
+}
+
 ora::TOraStoredProc* TEXLBaseRuvRep_OthersCards::CreateFormProc(const std::string& name, const std::string& storedProcName) {
     auto* proc = vcl::Create<ora::TOraStoredProc>(this);
     proc->SetName(name);
@@ -39,9 +53,15 @@ ora::TOraStoredProc* TEXLBaseRuvRep_OthersCards::CreateFormProc(const std::strin
 }
 
 void TEXLBaseRuvRep_OthersCards::AfterCreate() {
+    // The base's initialisation asserts that the workbook component is set.
+    if (sheetReport_) {
+        if (!EXLReport) EXLReport = sheetReport_;
+        sheetReport_->DataSet = DS;
+    }
     TEXLBaseTXComReport_Ruv::AfterCreate();
     SetTemplateFileName(kCardReportTemplate);
     EXLReport->Dictionary().AddField("DateCaption");
+    if (sheetReport_) sheetReport_->TemplSheet = sheet_;
 }
 
 void TEXLBaseRuvRep_OthersCards::PrepareQuery(TDBItem* item) {
