@@ -525,7 +525,7 @@ public:
         TChain chain(*this);
         for (;;) {
             const TToken& at = Peek();
-            if (at.IsOp("*") || at.IsOp("/")) {
+            if (at.IsOp("*") || at.IsOp("/") || at.IsOp("%")) {  // % of the server's own statements
                 chain.Link();
                 ++p_;
                 a = Bin(at.Text, std::move(a), ParseUnary(), at);
