@@ -4,6 +4,7 @@
 #include "RunUI.h"
 
 #include "ora/Engine.h"
+#include "ora/Translator.h"
 #include "res/Ucomlanguages.h"
 #include "rtl/Files.h"
 #include "rtl/Strings.h"
@@ -41,6 +42,8 @@ void Usage(std::FILE* out) {
                  "The same can be done step by step with console demo-db and console run.\n"
                  "\n"
                  "Options:\n"
+                 "  --db FILE|URI    another database: a file, or a postgresql:// server (loaded\n"
+                 "                   with the demo data when it holds no processing database)\n"
                  "  --format FORMAT  the workbooks' format: xls, xlsx or xlsm (default: the setting\n"
                  "                   Export_Type of Settings.ini beside this program, .xls unless set)\n"
                  "  --lang ru|en     the language of the window, the reports and the messages\n"
@@ -51,14 +54,15 @@ void Usage(std::FILE* out) {
 // The first cards, by number, with servicings in March 2025, and the first whose discount
 // level changed during the year (the discount reports have something to tell of them).
 std::vector<std::string> SampleCards(const std::string& db) {
-    auto connection = ora::OpenSQLiteConnection(db);
-    auto st = connection->Prepare(
+    auto connection = ora::OpenEngineConnection(db);
+    auto st = connection->Prepare(ora::ServerSqlFor(
+        *connection,
         "SELECT NAME FROM (SELECT c.NAME FROM CARD c WHERE EXISTS (SELECT 1 FROM SERVICING t WHERE t.ID_CARD = "
         "c.ID_CARD AND t.DATEOF >= ?1 AND t.DATEOF < ?2) ORDER BY c.NAME LIMIT " +
-        std::to_string(kSampleCards) +
-        ") UNION SELECT NAME FROM (SELECT c.NAME FROM CARD c WHERE (SELECT count(DISTINCT t.DISCOUNT_PERCENT) FROM "
-        "SERVICING t WHERE t.ID_CARD = c.ID_CARD AND t.IS_IBS = 0) > 1 ORDER BY c.NAME LIMIT " +
-        std::to_string(kChangingCards) + ")");
+            std::to_string(kSampleCards) +
+            ") UNION SELECT NAME FROM (SELECT c.NAME FROM CARD c WHERE (SELECT count(DISTINCT t.DISCOUNT_PERCENT) FROM "
+            "SERVICING t WHERE t.ID_CARD = c.ID_CARD AND t.IS_IBS = 0) > 1 ORDER BY c.NAME LIMIT " +
+            std::to_string(kChangingCards) + ")"));
     st->Bind(1, rtl::EncodeDate(2025, 3, 1).Value());
     st->Bind(2, rtl::EncodeDate(2025, 4, 1).Value());
     std::vector<std::string> cards;
@@ -66,15 +70,26 @@ std::vector<std::string> SampleCards(const std::string& db) {
     return cards;
 }
 
+// Whether the database is there: a file, or a server holding a processing database.
+bool DatabaseExists(const std::string& db) {
+    if (!ora::IsServerAddress(db)) return rtl::FileExists(db);
+    return ora::OpenEngineConnection(db)->TableExists("ORA$SCHEMAS");
+}
+
 }  // namespace
 
 int DemoCommand(int argc, char** argv) {
+    TRunRequest request;
     std::string format;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "-h" || a == "--help") {
             Usage(stdout);
             return 0;
+        }
+        if (a == "--db" && i + 1 < argc) {
+            request.Db = argv[++i];
+            continue;
         }
         if (a == "--format" && i + 1 < argc) {
             format = rtl::LowerCase(rtl::Trim(argv[++i]));
@@ -87,9 +102,8 @@ int DemoCommand(int argc, char** argv) {
         std::fprintf(stderr, "console demo: unexpected argument \"%s\" (console demo --help)\n", a.c_str());
         return 2;
     }
-    TRunRequest request;
     try {
-        if (!rtl::FileExists(request.Db)) {
+        if (!DatabaseExists(request.Db)) {
             std::printf("Making the demo database %s ...\n", request.Db.c_str());
             std::fflush(stdout);
             const server::TDemoSummary made = server::MakeDemoDatabase(request.Db, server::TDemoOptions{});

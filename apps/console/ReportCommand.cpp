@@ -1,5 +1,7 @@
 #include "ReportCommand.h"
 
+#include "ora/Engine.h"
+
 #include "CommandSupport.h"
 
 #include "R_Cards/uCardReportOptions.h"
@@ -126,7 +128,8 @@ void Usage(std::FILE* out) {
     std::fprintf(out,
                  "\n"
                  "Required:\n"
-                 "  --db FILE          the processing database (console demo-db makes one)\n"
+                 "  --db FILE|URI      the processing database, a file or a postgresql:// server\n"
+                 "                     (console demo-db makes one)\n"
                  "  --entry N          the report, as numbered above\n"
                  "  --cards LIST       \"all\", or card numbers separated by commas\n"
                  "  --from DATE        first day of the period: YYYY-MM-DD or DD.MM.YYYY (a time may follow)\n"
@@ -455,7 +458,7 @@ std::string SizeText(std::uintmax_t bytes) {
 int Run(const TReportRequest& r) {
     const auto started = std::chrono::steady_clock::now();
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(r.Db, ec))
+    if (!ora::IsServerAddress(r.Db) && !std::filesystem::is_regular_file(r.Db, ec))
         throw TBadValue("the database \"" + r.Db + "\" does not exist (make one with: console demo-db \"" + r.Db +
                         "\")");
     const std::string folder = rtl::ExtractFileDir(rtl::ExpandFileName(r.Out));

@@ -5,6 +5,7 @@
 
 #include "ora/Engine.h"
 #include "ora/OraError.h"
+#include "ora/Translator.h"
 #include "rtl/DateTime.h"
 
 #include <algorithm>
@@ -100,8 +101,9 @@ public:
         : db_(db), o_(o), progress_(p), r_(o.Seed) {}
 
     TDemoSummary Run() {
-        CreateSchema(db_, o_.Schema);
+        // One transaction: a load that fails leaves no table behind on a server.
         db_.Begin();
+        CreateSchema(db_, o_.Schema);
         Emitents();
         Catalogue();
         Clients();
@@ -120,7 +122,10 @@ private:
     void Step(const std::string& phase, long long done, long long total) {
         if (progress_) progress_(phase, done, total);
     }
-    std::unique_ptr<ora::IEngineStatement> Prep(const char* sql) { return db_.Prepare(sql); }
+    std::unique_ptr<ora::IEngineStatement> Prep(const char* sql) { return db_.Prepare(ora::ServerSqlFor(db_, sql)); }
+    static void Add(ora::IEngineBulkLoad& load, std::initializer_list<rtl::Variant> values) {
+        load.AddRow(std::span<const rtl::Variant>(values.begin(), values.size()));
+    }
     static void Run(ora::IEngineStatement& st, std::initializer_list<rtl::Variant> values) {
         st.Reset();
         int i = 1;
@@ -129,7 +134,7 @@ private:
     }
 
     void Emitents() {
-        db_.Execute(
+        ora::ExecServerScript(db_, 
             "INSERT INTO EMITENT VALUES"
             " (1, 12, 'Карт-Сервис', 'ООО «Карт-Сервис»', 1, 1, 'г. Москва, ул. Тверская, д. 7', '7701234567', '770101001',"
             "  '84951234567', '044525225', '40702810400000012345'),"
@@ -277,9 +282,12 @@ private:
     void Servicings() {
         const long long m = o_.Servicings;
         if (m > 0 && active_.empty()) throw ora::EOraError("", "servicings need at least one issued card");
-        auto trn = Prep("INSERT INTO SERVICING VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15,"
-                        " ?16, ?17, ?18, ?19, ?20)");
-        auto wb = Prep("INSERT INTO WRITTEN_BONUS VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+        auto trn = db_.BulkLoad("SERVICING", {"ID_TRN", "ID_CARD", "CLIENT_ID", "RUV_TYPE", "ID_POS", "ID_TERMINAL",
+                                              "ID_SERVICE", "DATEOF", "AMOUNT", "BASE_PRICE", "BEFORE_PRICE",
+                                              "BEFORE_SUMPRICE", "AFTER_PRICE", "AFTER_SUMPRICE", "DISCOUNT",
+                                              "DISCOUNT_PERCENT", "TYPE_DISCOUNT", "BONUS", "CURRENT_BONUS", "IS_IBS"});
+        auto wb = db_.BulkLoad("WRITTEN_BONUS", {"ID", "ID_CARD", "DATE_OF", "ID_POS", "ID_TERMINAL", "BEFORE_BONUS",
+                                                 "ADDED_BONUS", "CURRENT_BONUS", "BONUS_FOR_PRMES", "DISCONT_TYPE"});
         const double start = rtl::EncodeDate(2025, 1, 1).Value();
         const double span = 365.0;
         const long long step = std::max<long long>(1, m / 200);
@@ -304,27 +312,29 @@ private:
             double bonus = Round2(after * s.Bonus / 100);
             if (s.MaxBonus > 0 && c.Balance + bonus > s.MaxBonus) bonus = std::max(0.0, Round2(s.MaxBonus - c.Balance));
             c.Balance = Round2(c.Balance + bonus);
-            Run(*trn, {i + 1, static_cast<long long>(&c - cards_.data()) + 1, c.Client, c.Scheme, t.first, t.second,
+            Add(*trn, {i + 1, static_cast<long long>(&c - cards_.data()) + 1, c.Client, c.Scheme, t.first, t.second,
                        service + 1, when, amount, price, price, before, Round2(price * (1 - percent / 100)), after,
                        Round2(before - after), percent, "%", bonus, c.Balance, fuel ? 0 : 1});
             if (c.Balance >= 300 && r_.Chance(0.05)) {
                 const double off = Round2(100 + r_.Real() * (c.Balance - 100));
                 const double was = c.Balance;
                 c.Balance = Round2(c.Balance - off);
-                Run(*wb, {++written, static_cast<long long>(&c - cards_.data()) + 1, when + 1.0 / 1440, t.first, t.second,
+                Add(*wb, {++written, static_cast<long long>(&c - cards_.data()) + 1, when + 1.0 / 1440, t.first, t.second,
                           was, off, c.Balance, c.MonthStart, "Списание бонусов"});
             }
             if (i % step == 0) Step("servicings", i, m);
         }
+        trn->Finish();
+        wb->Finish();
         summary_.Servicings = m;
         summary_.WrittenBonuses = written;
         Step("servicings", m, m);
     }
 
     void SaveCards() {
-        auto ins = Prep("INSERT INTO CARD (ID_CARD, NAME, CLIENT_ID, RUV_TYPE, ID_CARD_STATE, MAX_BONUS, CURRENT_BONUS,"
-                        " OLD_BONUS, BONUS_REMAINED, DISCONT_PERCENT, EXPIRY_DATE, DATE_DELIVERY, CARRIER, DESCRIPTION,"
-                        " E_MAIL) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
+        auto ins = db_.BulkLoad("CARD", {"ID_CARD", "NAME", "CLIENT_ID", "RUV_TYPE", "ID_CARD_STATE", "MAX_BONUS",
+                                         "CURRENT_BONUS", "OLD_BONUS", "BONUS_REMAINED", "DISCONT_PERCENT", "EXPIRY_DATE",
+                                         "DATE_DELIVERY", "CARRIER", "DESCRIPTION", "E_MAIL"});
         const long long n = static_cast<long long>(cards_.size());
         for (long long i = 0; i < n; ++i) {
             const TCardState& c = cards_[static_cast<std::size_t>(i)];
@@ -336,7 +346,7 @@ private:
                                                                          : clientNames_[static_cast<std::size_t>(c.Client - 1)];
             if (carrier.size() > 80) carrier.resize(80);
             const int expiryYear = 2026 + r_.Below(3), expiryMonth = 1 + r_.Below(12);
-            Run(*ins, {i + 1, c.Name, issued ? rtl::Variant(c.Client) : rtl::Variant::Null(), c.Scheme, c.State, s.MaxBonus,
+            Add(*ins, {i + 1, c.Name, issued ? rtl::Variant(c.Client) : rtl::Variant::Null(), c.Scheme, c.State, s.MaxBonus,
                        c.Balance, c.MonthStart, std::max(0.0, Round2(s.MaxBonus - c.Balance)), s.Discount,
                        rtl::EncodeDate(expiryYear, expiryMonth, rtl::DaysInAMonth(expiryYear, expiryMonth)).Value(),
                        issued ? rtl::Variant(rtl::EncodeDate(2022 + r_.Below(4), 1 + r_.Below(12), 1 + r_.Below(28)).Value())
@@ -347,6 +357,7 @@ private:
                        rtl::Variant::Null()});
             if (i % 5000 == 0) Step("cards", i, n);
         }
+        ins->Finish();
         summary_.Cards = static_cast<int>(n);
         Step("cards", n, n);
     }
@@ -489,6 +500,23 @@ TDemoSummary MakeDemoDatabase(const std::string& path, const TDemoOptions& optio
     for (char ch : options.Schema)
         if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'))
             throw ora::EOraError("", "the schema name \"" + options.Schema + "\" may hold only letters, digits and _");
+    if (ora::IsServerAddress(path)) {
+        // On a server the load is one transaction: a failure leaves the database as it was.
+        auto db = ora::OpenEngineConnection(path, {false, 5000, true});
+        TBuilder builder(*db, options, progress);
+        TDemoSummary summary;
+        try {
+            summary = builder.Run();
+        } catch (...) {
+            try {
+                db->Rollback();
+            } catch (...) {
+            }
+            throw;
+        }
+        db->Execute("ANALYZE");
+        return summary;
+    }
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) throw ora::EOraError("", "the file \"" + path + "\" already exists");
     const std::string work = path + ".part";

@@ -33,7 +33,10 @@ using TDemoProgress = std::function<void(const std::string& phase, long long don
 
 // Makes the database at path, which must not exist yet. The file is built beside it
 // under a temporary name and takes its name only when complete, so a failure leaves
-// nothing behind. Raises ora::EOraError (an existing file, bad options, the engine).
+// nothing behind. A server address (ora::IsServerAddress) loads the database there in
+// one transaction, the large tables by the server's bulk copy; the database must not
+// hold a processing schema yet. Raises ora::EOraError (an existing file or schema, bad
+// options, the engine).
 TDemoSummary MakeDemoDatabase(const std::string& path, const TDemoOptions& options, const TDemoProgress& progress = {});
 
 }  // namespace server
