@@ -245,7 +245,10 @@ void TEXLBaseReportDM::BuildProgress(rtl::TObject*, int done, int total) {
         OpenProgress(Title, total);
         progressOpen_ = true;
     }
-    if (!StepProgress(Title + " " + std::to_string(done) + "/" + std::to_string(total))) UserBreak();
+    // The builder reports every few hundred rows; the bar counts rows, so it steps up to
+    // the rows laid out so far.
+    while (FIProgress && FIProgress->Position() < done)
+        if (!StepProgress("")) UserBreak();
 }
 
 void TEXLBaseReportDM::RunBuild(const std::string& fileName) {

@@ -4,10 +4,13 @@
 #include "RunUI.h"
 
 #include "ora/Engine.h"
+#include "res/Ucomlanguages.h"
 #include "rtl/Files.h"
+#include "rtl/Strings.h"
 #include "server/DemoData.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -19,7 +22,7 @@ constexpr int kSampleCards = 5;
 
 void Usage(std::FILE* out) {
     std::fprintf(out,
-                 "Usage: console demo\n"
+                 "Usage: console demo [--format xls|xlsx|xlsm] [--lang ru|en]\n"
                  "\n"
                  "Shows the card report service at work in one command: makes the demo database\n"
                  "demo.db beside this program when it is missing (2000 cards, 100000 servicings over\n"
@@ -29,7 +32,10 @@ void Usage(std::FILE* out) {
                  "The same can be done step by step with console demo-db and console run.\n"
                  "\n"
                  "Options:\n"
-                 "  -h, --help  show this help\n",
+                 "  --format FORMAT  the workbooks' format: xls, xlsx or xlsm (default: the setting\n"
+                 "                   Export_Type of Settings.ini beside this program, .xls unless set)\n"
+                 "  --lang ru|en     the language of the window, the reports and the messages\n"
+                 "  -h, --help       show this help\n",
                  kSampleCards);
 }
 
@@ -50,11 +56,20 @@ std::vector<std::string> SampleCards(const std::string& db) {
 }  // namespace
 
 int DemoCommand(int argc, char** argv) {
+    std::string format;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "-h" || a == "--help") {
             Usage(stdout);
             return 0;
+        }
+        if (a == "--format" && i + 1 < argc) {
+            format = rtl::LowerCase(rtl::Trim(argv[++i]));
+            if (format != "xls" && format != "xlsx" && format != "xlsm") {
+                std::fprintf(stderr, "console demo: --format \"%s\" is not xls, xlsx or xlsm\n", argv[i]);
+                return 2;
+            }
+            continue;
         }
         std::fprintf(stderr, "console demo: unexpected argument \"%s\" (console demo --help)\n", a.c_str());
         return 2;
@@ -90,13 +105,21 @@ int DemoCommand(int argc, char** argv) {
     request.Period.HaveFrom = request.Period.HaveTo = true;
     request.Output = "save";
     request.Folder = folder + "/";
-    std::printf("Opening the card report window on %s: %zu cards, entries 0, 1 and 12, March 2025\n",
-                request.Db.c_str(), request.Cards.size());
+    std::printf("%s %s: %zu %s\n",
+                CaseMessageTxt("Окно отчётов по картам открывается на", "Opening the card report window on").c_str(),
+                request.Db.c_str(), request.Cards.size(),
+                CaseMessageTxt("карт, отчёты 0, 1 и 12, март 2025", "cards, entries 0, 1 and 12, March 2025").c_str());
     std::fflush(stdout);
+    // The format holds for this process alone.
+    if (!format.empty()) ::setenv("CR_REPORT_FORMAT", format.c_str(), 1);
+    TFolderLitter litter;
+    WatchRunFolders(request, litter);
     TRunUI ui(0);
-    vcl::TUserInterface* previous = vcl::SetUserInterface(&ui);
-    const int code = RunCardWindow(request, ui);
-    vcl::SetUserInterface(previous);
-    std::printf("%s: the reports are in %s\n", code == 0 ? "Done" : "Finished with problems", folder.c_str());
+    const int code = WithUserInterface(ui, [&] { return RunCardWindow(request, ui); });
+    litter.Sweep();
+    std::printf("%s: %s %s\n",
+                code == 0 ? CaseMessageTxt("Готово", "Done").c_str()
+                          : CaseMessageTxt("Завершено с ошибками", "Finished with problems").c_str(),
+                CaseMessageTxt("отчёты в папке", "the reports are in").c_str(), folder.c_str());
     return code;
 }

@@ -2,6 +2,7 @@
 
 #include "CommandSupport.h"
 
+#include "R_Cards/uCardReportOptions.h"
 #include "R_Cards/uEXLRuvCrd_Trn.h"
 #include "R_Cards/uEXLRuvCrd_TrnFlat.h"
 #include "R_Cards/uEXLRuvCrd_TrnNotFlat.h"
@@ -37,7 +38,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -74,14 +74,6 @@ const TEntry* FindEntry(int number) {
     return nullptr;
 }
 
-// The ownership kinds of service points by the names an operator types.
-struct TPosKind {
-    const char* Option;
-    const char* Param;
-};
-constexpr TPosKind kPosKinds[] = {{"all", "ALL_EM"},           {"own-emitent", "INT_EM"},    {"own-filial", "INT_FIL"},
-                                  {"other-filials", "EXT_FIL"}, {"other-emitents", "EXT_EM"}, {"all-other", "ALL_EXT"}};
-
 void Usage(std::FILE* out) {
     std::fprintf(out,
                  "Usage: console report --db FILE --entry N --cards all|NUMBER[,NUMBER…] --from DATE --to DATE\n"
@@ -89,8 +81,7 @@ void Usage(std::FILE* out) {
                  "\n"
                  "Makes one report of the card report service over a processing database, without the\n"
                  "window, and saves it. A long run shows a progress bar; Ctrl+C cancels it and nothing is\n"
-                 "written (an existing file stays as it was). Exit code 0 when the report was saved or\n"
-                 "had no data, 1 when it failed, 2 for bad arguments, 130 when cancelled.\n"
+                 "written (an existing file stays as it was).\n"
                  "\n"
                  "Reports (--entry):\n"
                  "  0   Отчет по обслуживаниям     every servicing of the cards\n"
@@ -107,26 +98,76 @@ void Usage(std::FILE* out) {
                  "  --out FILE         the workbook to write; its extension chooses the format\n"
                  "\n"
                  "Options:\n"
-                 "  --user LOGIN             the operator the report names (default RUV)\n"
-                 "  --pos KIND               service points: all (default), own-emitent, own-filial,\n"
-                 "                           other-filials, other-emitents, all-other\n"
-                 "  --sum-amount             a total of the quantities\n"
-                 "  --written-bonus          written-off bonuses among the servicings (entries 0, 1)\n"
-                 "  --goods                  the goods transactions too (entry 0)\n"
-                 "  --client-detail          a group per client within each card (entry 1)\n"
-                 "  --holders                the card's holder in its heading (entry 1)\n"
-                 "  --pos-address            the service point's address column (entry 1)\n"
-                 "  --discount FROM-TO       discount percent range, FROM below TO (entry 12; default 0-100)\n"
-                 "  --schemes all|N[,N…]     bonus schemes (entry 12; default all)\n"
-                 "  -h, --help               show this help\n");
+                 "  --user LOGIN             the operator the report names (default RUV)\n");
+    // The report options are those of the card window's parameter pages (console run
+    // takes the same words).
+    for (const TCardReportOption& o : CardReportOptions()) {
+        std::vector<int> made;
+        for (const TEntry& e : kEntries)
+            if (CardOptionPlace(o, e.Number)) made.push_back(e.Number);
+        if (made.empty()) continue;
+        std::string head = "--" + std::string(o.Word) + (o.Value[0] ? " " + std::string(o.Value) : "");
+        std::string help = o.Help;
+        std::string entries;
+        for (std::size_t i = 0; i < made.size(); ++i) entries += (i ? ", " : "") + std::to_string(made[i]);
+        help += std::string(made.size() > 1 ? " (entries " : " (entry ") + entries + ")";
+        if (o.Kind == TCardOptionKind::Choice) help += ": " + CardPosChoiceWords(false);
+        // The totals of entry 1 come with a report class still to be made.
+        if (std::string(o.Word) == "totals-only") help += "; not made by this version";
+        std::fprintf(out, "%s", HelpEntry(head, help, 24).c_str());
+    }
+    std::fprintf(out,
+                 "  --lang ru|en             the language of the report and the messages\n"
+                 "  -h, --help               show this help\n"
+                 "\n"
+                 "Exit code 0 when the report was saved or had no data, 1 when it failed, 2 for bad\n"
+                 "arguments or values the database does not know (a card, a scheme, the database or the\n"
+                 "output folder), 130 when cancelled.\n");
 }
 
 // ---- parsing
+
+// A check box's word into the request.
+void TakeFlag(TReportRequest& r, const TCardReportOption& o, bool on) {
+    const std::string w = o.Word;
+    bool* flag = w == "sum-amount"      ? &r.SumAmount
+                 : w == "written-bonus" ? &r.WrittenBonus
+                 : w == "goods"         ? &r.Goods
+                 : w == "client-detail" ? &r.ClientDetail
+                 : w == "holders"       ? &r.Holders
+                 : w == "pos-address"   ? &r.PosAddress
+                 : w == "totals-only"   ? &r.TotalsOnly
+                                        : nullptr;
+    if (flag) *flag = on;
+}
+
+// A valued word into the request; answers the error naming the value, or nothing.
+std::string TakeValue(TReportRequest& r, const TCardReportOption& o, const std::string& text) {
+    switch (o.Kind) {
+        case TCardOptionKind::Choice: {
+            const TCardOptionChoice* c = FindCardPosChoice(text);
+            if (!c) return "\"" + text + "\" is not a kind of service points (" + CardPosChoiceWords(false) + ")";
+            r.PosKind = c->Param;
+            return {};
+        }
+        case TCardOptionKind::Range: return ReadPercentRange(text, r.DiscountFrom, r.DiscountTo);
+        case TCardOptionKind::List:
+            if (rtl::SameText(rtl::Trim(text), "all"))
+                r.AllSchemes = true;
+            else if (!ParseNumberList(text, r.Schemes))
+                return "\"" + text + "\" is neither \"all\" nor scheme numbers separated by commas";
+            else
+                r.AllSchemes = false;
+            return {};
+        default: return {};
+    }
+}
 
 // Parses the arguments; answers an error text ("" when they are sound).
 std::string Parse(int argc, char** argv, TReportRequest& r, bool& help) {
     help = false;
     std::set<std::string> seen;
+    std::vector<const TCardReportOption*> words;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "-h" || a == "--help") {
@@ -136,64 +177,65 @@ std::string Parse(int argc, char** argv, TReportRequest& r, bool& help) {
         if (!seen.insert(a).second) return "the option " + a + " is given twice";
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         auto needs = [&](const char* v) { return v ? std::string() : a + " needs a value"; };
-        if (a == "--db" || a == "--out" || a == "--user" || a == "--entry" || a == "--cards" || a == "--from" || a == "--to" ||
-            a == "--pos" || a == "--discount" || a == "--schemes") {
-            const char* v = value();
-            if (!v) return needs(v);
-            const std::string text = v;
-            if (a == "--db") r.Db = text;
-            else if (a == "--out") r.Out = text;
-            else if (a == "--user") r.User = text;
-            else if (a == "--entry") {
-                long long n = 0;
-                if (!ParseWhole(text, n) || !FindEntry(static_cast<int>(n)))
-                    return "--entry " + text + " is not a report this command makes (0, 1 or 12)";
-                r.Entry = static_cast<int>(n);
-            } else if (a == "--cards") {
-                if (rtl::SameText(rtl::Trim(text), "all")) r.AllCards = true;
-                else if (rtl::Trim(text).empty()) return "--cards names no card";
-                else if (!ParseNumberList(text, r.Cards)) return "--cards \"" + text + "\" is neither \"all\" nor card numbers separated by commas";
-            } else if (a == "--from" || a == "--to") {
-                rtl::TDateTime when;
-                bool hasTime = false;
-                if (!ParseDate(text, when, hasTime)) return a + " \"" + text + "\" is not a date (YYYY-MM-DD or DD.MM.YYYY, a time may follow)";
-                if (a == "--from") {
-                    r.From = when;
-                    r.HaveFrom = true;
-                } else {
-                    // A day without a time ends at its last millisecond, as the window's period does.
-                    r.To = hasTime ? when : rtl::TDateTime(when.Value() + (86400000.0 - 1.0) / 86400000.0);
-                    r.HaveTo = true;
-                }
-            } else if (a == "--pos") {
-                const TPosKind* kind = nullptr;
-                for (const TPosKind& k : kPosKinds)
-                    if (rtl::SameText(text, k.Option) || rtl::SameText(text, k.Param)) kind = &k;
-                if (!kind) return "--pos \"" + text + "\" is not a kind of service points (all, own-emitent, own-filial, other-filials, other-emitents, all-other)";
-                r.PosKind = kind->Param;
-            } else if (a == "--discount") {
-                const std::size_t dash = text.find('-');
-                char* e1 = nullptr;
-                char* e2 = nullptr;
-                const std::string lo = dash == std::string::npos ? "" : text.substr(0, dash), hi = dash == std::string::npos ? "" : text.substr(dash + 1);
-                r.DiscountFrom = std::strtod(lo.c_str(), &e1);
-                r.DiscountTo = std::strtod(hi.c_str(), &e2);
-                if (lo.empty() || hi.empty() || *e1 || *e2 || r.DiscountFrom < 0 || r.DiscountTo > 100)
-                    return "--discount \"" + text + "\" is not a range FROM-TO of percents between 0 and 100";
-                if (!(r.DiscountFrom < r.DiscountTo)) return "--discount " + text + ": the range must begin below its end";
-            } else if (a == "--schemes") {
-                if (rtl::SameText(rtl::Trim(text), "all")) r.AllSchemes = true;
-                else if (!ParseNumberList(text, r.Schemes)) return "--schemes \"" + text + "\" is neither \"all\" nor scheme numbers separated by commas";
-                else r.AllSchemes = false;
+        // The report options by their words, from the card window's table; a check box's
+        // word may come as "--no-WORD".
+        const bool no = a.rfind("--no-", 0) == 0;
+        const TCardReportOption* option = a.rfind("--", 0) == 0 ? FindCardReportOption(a.substr(2)) : nullptr;
+        if (!option && no) {
+            option = FindCardReportOption(a.substr(5));
+            if (option && option->Kind != TCardOptionKind::Flag) option = nullptr;
+        }
+        if (option) {
+            if (std::find(words.begin(), words.end(), option) != words.end())
+                return "the option --" + std::string(option->Word) + " is given twice";
+            words.push_back(option);
+            if (option->Kind == TCardOptionKind::Flag) {
+                TakeFlag(r, *option, !(no && option->Word != a.substr(2)));
+                continue;
             }
-        } else if (a == "--sum-amount") r.SumAmount = true;
-        else if (a == "--written-bonus") r.WrittenBonus = true;
-        else if (a == "--goods") r.Goods = true;
-        else if (a == "--client-detail") r.ClientDetail = true;
-        else if (a == "--holders") r.Holders = true;
-        else if (a == "--pos-address") r.PosAddress = true;
-        else if (a == "--totals-only") r.TotalsOnly = true;
-        else return "unknown argument \"" + a + "\"";
+            const char* v = value();
+            if (!v) return needs(v) + " (" + option->Value + ")";
+            if (std::string error = TakeValue(r, *option, v); !error.empty()) return a + " " + error;
+            continue;
+        }
+        if (a != "--db" && a != "--out" && a != "--user" && a != "--entry" && a != "--cards" && a != "--from" &&
+            a != "--to")
+            return "unknown argument \"" + a + "\"";
+        const char* v = value();
+        if (!v) return needs(v);
+        const std::string text = v;
+        if (a == "--db")
+            r.Db = text;
+        else if (a == "--out")
+            r.Out = text;
+        else if (a == "--user")
+            r.User = text;
+        else if (a == "--entry") {
+            long long n = 0;
+            if (!ParseWhole(text, n) || !FindEntry(static_cast<int>(n)))
+                return "--entry " + text + " is not a report this command makes (0, 1 or 12)";
+            r.Entry = static_cast<int>(n);
+        } else if (a == "--cards") {
+            if (rtl::SameText(rtl::Trim(text), "all"))
+                r.AllCards = true;
+            else if (rtl::Trim(text).empty())
+                return "--cards names no card";
+            else if (!ParseNumberList(text, r.Cards))
+                return "--cards \"" + text + "\" is neither \"all\" nor card numbers separated by commas";
+        } else {
+            rtl::TDateTime when;
+            bool hasTime = false;
+            if (!ParseDate(text, when, hasTime))
+                return a + " \"" + text + "\" is not a date (YYYY-MM-DD or DD.MM.YYYY, a time may follow)";
+            if (a == "--from") {
+                r.From = when;
+                r.HaveFrom = true;
+            } else {
+                // A day without a time ends at its last millisecond, as the window's period does.
+                r.To = hasTime ? when : rtl::EndOfTheDay(when);
+                r.HaveTo = true;
+            }
+        }
     }
     if (r.Db.empty()) return "--db FILE is missing";
     if (r.Entry < 0) return "--entry N is missing";
@@ -204,6 +246,10 @@ std::string Parse(int argc, char** argv, TReportRequest& r, bool& help) {
     if (r.Out.empty()) return "--out FILE is missing";
     const std::string ext = rtl::LowerCase(rtl::ExtractFileExt(r.Out));
     if (ext != ".xlsx" && ext != ".xls" && ext != ".xlsm") return "--out \"" + r.Out + "\": the file must end in .xlsx, .xls or .xlsm";
+    for (const TCardReportOption* o : words)
+        if (!CardOptionPlace(*o, r.Entry))
+            return "--" + std::string(o->Word) + " is an option of entry " + CardOptionEntries(*o) + ", not of entry " +
+                   std::to_string(r.Entry) + " (its options: " + CardOptionsOfEntry(r.Entry) + ")";
     if (r.TotalsOnly) return "the turnover totals of entry 1 (--totals-only) are not available in this version";
     return {};
 }
@@ -231,6 +277,12 @@ private:
 };
 
 // ---- the run
+
+// A value of the command line the database or the file system does not know: the same
+// exit code as any other bad argument.
+struct TBadValue : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 struct TFree {
     void operator()(rtl::TObject* o) const { rtl::TObject::Free(o); }
@@ -284,7 +336,7 @@ void SendSchemes(vcl::TComponent* owner, ora::TOraSession* s, const std::string&
         std::map<long long, std::string> names;
         for (q->First(); !q->Eof(); q->Next()) names[q->FieldByName("RUV_TYPE")->GetAsInteger()] = q->FieldByName("NAME")->GetAsString();
         for (long long n : r.Schemes) {
-            if (!names.count(n)) throw rtl::Exception("there is no bonus scheme " + std::to_string(n) + " in the database");
+            if (!names.count(n)) throw TBadValue("there is no bonus scheme " + std::to_string(n) + " in the database");
             list.Add(new TDBItem(names[n], static_cast<double>(n)));
         }
     }
@@ -305,10 +357,14 @@ std::string SizeText(std::uintmax_t bytes) {
 int Run(const TReportRequest& r) {
     const auto started = std::chrono::steady_clock::now();
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(r.Db, ec)) throw rtl::Exception("the database \"" + r.Db + "\" does not exist");
+    if (!std::filesystem::is_regular_file(r.Db, ec))
+        throw TBadValue("the database \"" + r.Db + "\" does not exist (make one with: console demo-db \"" + r.Db +
+                        "\")");
     const std::string folder = rtl::ExtractFileDir(rtl::ExpandFileName(r.Out));
-    if (!std::filesystem::is_directory(folder, ec)) throw rtl::Exception("the output folder \"" + folder + "\" does not exist");
-    if (::access(folder.c_str(), W_OK) != 0) throw rtl::Exception("the output folder \"" + folder + "\" cannot be written to");
+    if (!std::filesystem::is_directory(folder, ec))
+        throw TBadValue("the output folder \"" + folder + "\" does not exist");
+    if (::access(folder.c_str(), W_OK) != 0)
+        throw TBadValue("the output folder \"" + folder + "\" cannot be written to");
 
     std::unique_ptr<vcl::TComponent, TFree> owner(vcl::Create<vcl::TComponent>(nullptr));
     auto* session = vcl::Create<ora::TOraSession>(owner.get());
@@ -324,7 +380,7 @@ int Run(const TReportRequest& r) {
         std::string unknown;
         for (long long c : r.Cards)
             if (!known.count(c)) unknown += (unknown.empty() ? "" : ", ") + std::to_string(c);
-        if (!unknown.empty()) throw rtl::Exception("no such card in the database: " + unknown);
+        if (!unknown.empty()) throw TBadValue("no such card in the database: " + unknown);
         cards = r.Cards;
     }
     if (cards.empty()) throw rtl::Exception("the database has no cards");
@@ -393,23 +449,25 @@ int ReportCommand(int argc, char** argv) {
     const std::string error = Parse(argc, argv, request, help);
     if (const auto end = EndAfterParse("report", error, help, Usage)) return *end;
     TReportTerminal terminal;
-    vcl::TUserInterface* previous = vcl::SetUserInterface(&terminal);
-    std::optional<TInterruptScope> interrupt(std::in_place);
-    int code = 1;
-    try {
-        code = Run(request);
-    } catch (const std::exception& e) {
-        if (IsUserBreak(e) || gInterrupted) {
-            std::fprintf(stderr, "console report: cancelled; nothing was written\n");
-            code = 130;
-        } else {
+    return WithUserInterface(terminal, [&] {
+        try {
+            return Run(request);
+        } catch (const TBadValue& e) {
+            std::fprintf(stderr, "console report: %s\n", e.what());
+            return 2;
+        } catch (const std::exception& e) {
+            if (IsUserBreak(e) || gInterrupted) {
+                std::fprintf(stderr, "console report: cancelled; nothing was written\n");
+                return 130;
+            }
             const std::string text = rtl::Trim(e.what());
             if (terminal.Shown(text)) std::fprintf(stderr, "console report: the report was not made\n");
             else std::fprintf(stderr, "console report: the report was not made: %s\n", text.c_str());
-            code = 1;
+            // The format follows the name given: a sheet beyond .xls wants another name.
+            if (text.find("an .xls file holds at most") != std::string::npos)
+                std::fprintf(stderr,
+                             "console report: give --out a name ending in .xlsx or .xlsm for a report that large\n");
+            return 1;
         }
-    }
-    interrupt.reset();
-    vcl::SetUserInterface(previous);
-    return code;
+    });
 }

@@ -164,10 +164,8 @@ protected:
         window->SetPeriod(kBegin, kEnd);
         ui.QueueAnswer(vcl::IDYES);  // the send folder moves here (asked when it was another)
         window->SetOutput("email", out / "send");
-        // Each card's own address: a fixed address kept in the settings file by an
-        // earlier window of the program is switched off.
-        auto* settings = window->Control<yma::TReportSettings>("ReportSettings1");
-        if (settings->UseCurrentAddress()) settings->FixedAddressBox()->UserClick();
+        // Each card's own address, whatever fixed address a window closed before stored.
+        window->SetRecordAddresses();
         ui.Clear();
         window->Run();
     }
