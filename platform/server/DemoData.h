@@ -3,7 +3,10 @@
 // states, bonus schemes and bonuses, card groups and subgroups with their history,
 // emitents and filials, service points with terminals, fuel and goods with monthly
 // prices, a year of servicings (2025) with amounts, discounts and bonuses, and written-off
-// bonuses. The same options always give the same database.
+// bonuses. Beside the cards asked for, fleets: firms with six cards of every state and a
+// not issued one, served in some months only, moving between the subgroups of a card
+// group through the year; the summary counts them. The same options always give the same
+// database.
 #pragma once
 
 #include <cstdint>

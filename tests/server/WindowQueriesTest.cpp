@@ -59,7 +59,7 @@ TEST(WindowQueries, TheCardQueryShowsTheTicksOfTheStore) {
     SetMacros(q, "name");
     q->SetFetchAll(true);
     q->Open();
-    EXPECT_EQ(q->RecordCount(), 300);
+    EXPECT_EQ(q->RecordCount(), Count(s, "SELECT count(*) FROM CARD"));
     EXPECT_EQ(q->FieldByName("RCHECK")->DataType(), db::TFieldType::ftString);
     EXPECT_EQ(q->FieldByName("RCHECK")->Size(), 1);
     EXPECT_EQ(q->FieldByName("NAME")->DataType(), db::TFieldType::ftLargeint);
