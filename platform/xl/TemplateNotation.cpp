@@ -111,9 +111,7 @@ TTemplateText ParseTemplateText(std::string_view text) {
 int SubtotalNumber(TTotalKind kind) {
     switch (kind) {
         case TTotalKind::Sum: return 9;
-        // The records showing a value: whole numbers too long for a spreadsheet's number
-        // stand in their cells as text (LongNumberText.h), and a card number is one.
-        case TTotalKind::Count: return 3;
+        case TTotalKind::Count: return 2;
         case TTotalKind::Average: return 1;
         case TTotalKind::Min: return 5;
         case TTotalKind::Max: return 4;
