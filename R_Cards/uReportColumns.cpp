@@ -10,7 +10,8 @@
 
 void DeclareColumns(db::TDataSet* dataSet, TReportColumns columns) {
     for (const TReportColumn& c : columns) {
-        db::TField* f = DeclareField(dataSet, c.Type, c.Name, c.Size);
+        db::TField* f = DeclareField(dataSet, c.Type, c.Name, c.Size, c.Required);
+        if (c.Label) f->SetDisplayLabel(c.Label);
         // A card number has sixteen digits; the text of the field shows every one.
         if (std::string_view(c.Name) == "GRAPH_NUM" || std::string_view(c.Name) == "GRAFNUM")
             if (auto* number = dynamic_cast<db::TFloatField*>(f)) number->Precision = 17;

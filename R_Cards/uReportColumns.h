@@ -25,6 +25,8 @@ struct TReportColumn {
     db::TFieldType Type;
     int Size = 0;                  // texts
     const char* Source = nullptr;  // the cursor's column; null: the column of the same name
+    bool Required = false;
+    const char* Label = nullptr;  // the field's display label, when not its name
 };
 using TReportColumns = std::span<const TReportColumn>;
 

@@ -16,8 +16,12 @@
 
 namespace {
 
-// The reports the window makes so far, with the options that show them at their fullest.
-const char* const kReports[] = {"0", "1", "12"};
+// The reports the window makes so far, with the options that show them at their fullest:
+// a first run with the servicings, the turnover by services and by points and services,
+// oil and goods; a second, into a folder of its own, with the variants of entries 1 and
+// 3 that the first did not make (the card totals alone, the service points alone).
+const char* const kReports[] = {"0", "1", "2", "3", "12", "13"};
+const char* const kVariants[] = {"1", "3"};
 constexpr int kSampleCards = 5;
 
 void Usage(std::FILE* out) {
@@ -27,8 +31,10 @@ void Usage(std::FILE* out) {
                  "Shows the card report service at work in one command: makes the demo database\n"
                  "demo.db beside this program when it is missing (2000 cards, 100000 servicings over\n"
                  "2025), opens the card report window on it, ticks a sample of %d cards served in March\n"
-                 "2025, and saves every report the window makes so far (entries 0, 1 and 12) for March\n"
-                 "2025 into the folder Reports of the current folder, printing where the files are.\n"
+                 "2025, and saves every report the window makes so far (entries 0, 1, 2, 3, 12 and 13)\n"
+                 "for March 2025 into the folder Reports of the current folder, and the other variants\n"
+                 "of entries 1 (card totals alone) and 3 (service points alone) into Reports/Итоги,\n"
+                 "printing where the files are.\n"
                  "The same can be done step by step with console demo-db and console run.\n"
                  "\n"
                  "Options:\n"
@@ -99,7 +105,8 @@ int DemoCommand(int argc, char** argv) {
         return 1;
     }
     request.Reports.assign(std::begin(kReports), std::end(kReports));
-    request.Options = {{"ChBoxTurnOverTotal", "0"}, {"chbShowHolders", "1"}, {"ChBoxSumAmount0", "1"}};
+    request.Options = {{"ChBoxTurnOverTotal", "0"},    {"chbShowHolders", "1"},  {"ChBoxSumAmount0", "1"},
+                       {"chkShowTotalOfService", "1"}, {"ChBoxBNSDetail1", "1"}, {"ChBoxSRVDetail1", "1"}};
     request.Period.From = rtl::EncodeDate(2025, 3, 1);
     request.Period.To = rtl::EncodeDate(2025, 3, 31);
     request.Period.HaveFrom = request.Period.HaveTo = true;
@@ -108,14 +115,27 @@ int DemoCommand(int argc, char** argv) {
     std::printf("%s %s: %zu %s\n",
                 CaseMessageTxt("Окно отчётов по картам открывается на", "Opening the card report window on").c_str(),
                 request.Db.c_str(), request.Cards.size(),
-                CaseMessageTxt("карт, отчёты 0, 1 и 12, март 2025", "cards, entries 0, 1 and 12, March 2025").c_str());
+                CaseMessageTxt("карт, отчёты 0, 1, 2, 3, 12 и 13, март 2025",
+                               "cards, entries 0, 1, 2, 3, 12 and 13, March 2025")
+                    .c_str());
     std::fflush(stdout);
     // The format holds for this process alone.
     if (!format.empty()) ::setenv("CR_REPORT_FORMAT", format.c_str(), 1);
+    TRunRequest variants = request;
+    variants.Reports.assign(std::begin(kVariants), std::end(kVariants));
+    variants.Options = {{"ChBoxTurnOverTotal", "1"},
+                        {"chbShowHolders", "1"},
+                        {"ChBoxSumAmount0", "1"},
+                        {"ChBoxBNSDetail1", "1"},
+                        {"ChBoxSRVDetail1", "0"}};
+    variants.Folder = folder + "/" + CaseMessageTxt("Итоги", "Totals") + "/";
     TFolderLitter litter;
     WatchRunFolders(request, litter);
+    WatchRunFolders(variants, litter);
+    std::filesystem::create_directories(variants.Folder, ec);
     TRunUI ui(0);
-    const int code = WithUserInterface(ui, [&] { return RunCardWindow(request, ui); });
+    int code = WithUserInterface(ui, [&] { return RunCardWindow(request, ui); });
+    if (code == 0) code = WithUserInterface(ui, [&] { return RunCardWindow(variants, ui); });
     litter.Sweep();
     std::printf("%s: %s %s\n",
                 code == 0 ? CaseMessageTxt("Готово", "Done").c_str()

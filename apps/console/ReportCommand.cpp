@@ -3,9 +3,14 @@
 #include "CommandSupport.h"
 
 #include "R_Cards/uCardReportOptions.h"
+#include "R_Cards/uEXLRuvCrdOth_TrnResult.h"
 #include "R_Cards/uEXLRuvCrd_Trn.h"
 #include "R_Cards/uEXLRuvCrd_TrnFlat.h"
 #include "R_Cards/uEXLRuvCrd_TrnNotFlat.h"
+#include "R_Cards/uEXLRuvCrd_TurnOilGoods.h"
+#include "R_Cards/uEXLRuvCrd_TurnOver_POS.h"
+#include "R_Cards/uEXLRuvCrd_TurnOver_POS_Services.h"
+#include "R_Cards/uEXLRuvCrd_TurnOver_Services.h"
 
 #include "ComUnits/uComDBFormLibInt.h"
 #include "ComUnits/uComFunctions.h"
@@ -53,12 +58,13 @@ struct TReportRequest {
     std::vector<long long> Cards;
     rtl::TDateTime From, To;
     bool HaveFrom = false, HaveTo = false;
-    bool SumAmount = false, WrittenBonus = false, Goods = false, ClientDetail = false, Holders = false, PosAddress = false,
-         TotalsOnly = false;
+    bool SumAmount = false, WrittenBonus = false, Goods = false, ClientDetail = false, Holders = false,
+         PosAddress = false, TotalsOnly = false, Bonus = false, ServiceTotals = false, ServiceDetail = false;
     std::string PosKind = "ALL_EM";
     double DiscountFrom = 0, DiscountTo = 100;
-    bool AllSchemes = true;
-    std::vector<long long> Schemes;
+    // The lists chosen by number (schemes, points, oil-services, goods-services); a list
+    // not given, or "all", is every object of its kind.
+    std::map<std::string, std::vector<long long>> Lists;
 };
 
 // The report list entries this command runs, with their captions in the window's list.
@@ -66,7 +72,10 @@ struct TEntry {
     int Number;
     const char* Caption;
 };
-constexpr TEntry kEntries[] = {{0, "Отчет по обслуживаниям"}, {1, "Оборот по обслуживанию"}, {12, "Оборот по обслуживанию-2"}};
+constexpr TEntry kEntries[] = {
+    {0, "Отчет по обслуживаниям"},    {1, "Оборот по обслуживанию"},
+    {2, "Оборот по услугам"},         {3, "Оборот по ТО"},
+    {12, "Оборот по обслуживанию-2"}, {13, "Оборот по нефтепродуктам и сопутствующим товарам"}};
 
 const TEntry* FindEntry(int number) {
     for (const TEntry& e : kEntries)
@@ -85,9 +94,15 @@ void Usage(std::FILE* out) {
                  "\n"
                  "Reports (--entry):\n"
                  "  0   Отчет по обслуживаниям     every servicing of the cards\n"
-                 "  1   Оборот по обслуживанию     servicings grouped by card (and client), card totals\n"
+                 "  1   Оборот по обслуживанию     servicings grouped by card (and client), card totals;\n"
+                 "                                 with --totals-only one row of totals per card\n"
+                 "  2   Оборот по услугам          per card, one row per service; totals per service\n"
+                 "  3   Оборот по ТО               per card, one row per service point (with\n"
+                 "                                 --service-detail per point and service)\n"
                  "  12  Оборот по обслуживанию-2   servicings by discount range and bonus scheme,\n"
                  "                                 cards counted per scheme\n"
+                 "  13  Оборот по нефтепродуктам и сопутствующим товарам\n"
+                 "                                 per card, oil products and goods apart and together\n"
                  "\n"
                  "Required:\n"
                  "  --db FILE          the processing database (console demo-db makes one)\n"
@@ -112,8 +127,6 @@ void Usage(std::FILE* out) {
         for (std::size_t i = 0; i < made.size(); ++i) entries += (i ? ", " : "") + std::to_string(made[i]);
         help += std::string(made.size() > 1 ? " (entries " : " (entry ") + entries + ")";
         if (o.Kind == TCardOptionKind::Choice) help += ": " + CardPosChoiceWords(false);
-        // The totals of entry 1 come with a report class still to be made.
-        if (std::string(o.Word) == "totals-only") help += "; not made by this version";
         std::fprintf(out, "%s", HelpEntry(head, help, 24).c_str());
     }
     std::fprintf(out,
@@ -130,14 +143,17 @@ void Usage(std::FILE* out) {
 // A check box's word into the request.
 void TakeFlag(TReportRequest& r, const TCardReportOption& o, bool on) {
     const std::string w = o.Word;
-    bool* flag = w == "sum-amount"      ? &r.SumAmount
-                 : w == "written-bonus" ? &r.WrittenBonus
-                 : w == "goods"         ? &r.Goods
-                 : w == "client-detail" ? &r.ClientDetail
-                 : w == "holders"       ? &r.Holders
-                 : w == "pos-address"   ? &r.PosAddress
-                 : w == "totals-only"   ? &r.TotalsOnly
-                                        : nullptr;
+    bool* flag = w == "sum-amount"       ? &r.SumAmount
+                 : w == "written-bonus"  ? &r.WrittenBonus
+                 : w == "goods"          ? &r.Goods
+                 : w == "client-detail"  ? &r.ClientDetail
+                 : w == "holders"        ? &r.Holders
+                 : w == "pos-address"    ? &r.PosAddress
+                 : w == "totals-only"    ? &r.TotalsOnly
+                 : w == "bonus"          ? &r.Bonus
+                 : w == "service-totals" ? &r.ServiceTotals
+                 : w == "service-detail" ? &r.ServiceDetail
+                                         : nullptr;
     if (flag) *flag = on;
 }
 
@@ -151,14 +167,13 @@ std::string TakeValue(TReportRequest& r, const TCardReportOption& o, const std::
             return {};
         }
         case TCardOptionKind::Range: return ReadPercentRange(text, r.DiscountFrom, r.DiscountTo);
-        case TCardOptionKind::List:
-            if (rtl::SameText(rtl::Trim(text), "all"))
-                r.AllSchemes = true;
-            else if (!ParseNumberList(text, r.Schemes))
-                return "\"" + text + "\" is neither \"all\" nor scheme numbers separated by commas";
-            else
-                r.AllSchemes = false;
+        case TCardOptionKind::List: {
+            std::vector<long long>& list = r.Lists[o.Word];
+            list.clear();
+            if (!rtl::SameText(rtl::Trim(text), "all") && !ParseNumberList(text, list))
+                return "\"" + text + "\" is neither \"all\" nor numbers separated by commas";
             return {};
+        }
         default: return {};
     }
 }
@@ -213,7 +228,7 @@ std::string Parse(int argc, char** argv, TReportRequest& r, bool& help) {
         else if (a == "--entry") {
             long long n = 0;
             if (!ParseWhole(text, n) || !FindEntry(static_cast<int>(n)))
-                return "--entry " + text + " is not a report this command makes (0, 1 or 12)";
+                return "--entry " + text + " is not a report this command makes (0, 1, 2, 3, 12 or 13)";
             r.Entry = static_cast<int>(n);
         } else if (a == "--cards") {
             if (rtl::SameText(rtl::Trim(text), "all"))
@@ -250,7 +265,6 @@ std::string Parse(int argc, char** argv, TReportRequest& r, bool& help) {
         if (!CardOptionPlace(*o, r.Entry))
             return "--" + std::string(o->Word) + " is an option of entry " + CardOptionEntries(*o) + ", not of entry " +
                    std::to_string(r.Entry) + " (its options: " + CardOptionsOfEntry(r.Entry) + ")";
-    if (r.TotalsOnly) return "the turnover totals of entry 1 (--totals-only) are not available in this version";
     return {};
 }
 
@@ -324,27 +338,68 @@ void SendCards(vcl::TComponent* owner, ora::TOraSession* s, const std::string& s
     });
 }
 
-// The bonus schemes of entry 12 into their temporary list (every scheme when none is named).
-void SendSchemes(vcl::TComponent* owner, ora::TOraSession* s, const std::string& schema, const TReportRequest& r) {
-    TDBItemList list;
-    if (!r.AllSchemes) {
-        std::set<long long> known;
-        auto* q = vcl::Create<ora::TOraQuery>(owner);
-        q->SetSession(s);
-        q->SetSQLText("SELECT RUV_TYPE, NAME FROM " + schema + ".BONUS_SCHEME");
-        q->Open();
-        std::map<long long, std::string> names;
-        for (q->First(); !q->Eof(); q->Next()) names[q->FieldByName("RUV_TYPE")->GetAsInteger()] = q->FieldByName("NAME")->GetAsString();
-        for (long long n : r.Schemes) {
-            if (!names.count(n)) throw TBadValue("there is no bonus scheme " + std::to_string(n) + " in the database");
-            list.Add(new TDBItem(names[n], static_cast<double>(n)));
+// The objects of a list chosen by number as the window's selection dialog gives them
+// (every object of the kind when none is named): a number the database does not know is
+// refused, naming it. `objects` answers the kind's numbers and names.
+void ChosenItems(TDBItemList& list, vcl::TComponent* owner, ora::TOraSession* s, const std::vector<long long>& numbers,
+                 const std::string& what, const std::string& objects) {
+    if (numbers.empty()) return;
+    auto* q = vcl::Create<ora::TOraQuery>(owner);
+    q->SetSession(s);
+    q->SetSQLText(objects);
+    q->Open();
+    std::map<long long, std::string> names;
+    for (q->First(); !q->Eof(); q->Next())
+        names[static_cast<long long>(q->Fields(0)->GetAsFloat())] = q->Fields(1)->GetAsString();
+    for (long long n : numbers) {
+        if (!names.count(n)) throw TBadValue("there is no " + what + " " + std::to_string(n) + " in the database");
+        list.Add(new TDBItem(names[n], static_cast<double>(n)));
+    }
+}
+
+// A list into its temporary list through the window's sender of the kind: ALL_RECORD
+// when the list is empty (every object), DATA_TYPE for a typed service list.
+void SendList(vcl::TComponent* owner, ora::TOraSession* s, const std::string& schema, const std::string& procedure,
+              const std::string& listParam, const TDBItemList& list, const std::string& dataType = {}) {
+    TOracleDBItem array(s, -1, list, schema);
+    ora::TOraStoredProc* send = Proc(owner, s, schema + ".RUV_REPORT_TEMP_PACK." + procedure);
+    send->ParamByName(listParam).SetAsObject(array.ArrayObject);
+    send->ParamByName("ALL_RECORD").SetAsInteger(list.Count() == 0 ? 1 : 0);
+    if (!dataType.empty()) send->ParamByName("DATA_TYPE").SetAsString(dataType);
+    send->ExecProc();
+}
+
+// The lists the entry's procedures read, as the window sends them for it: the bonus
+// schemes of entry 12, the service points of entry 3, the oil products and goods of
+// entry 13.
+void SendLists(vcl::TComponent* owner, ora::TOraSession* s, const std::string& schema, const TReportRequest& r) {
+    const auto numbers = [&r](const char* word) {
+        auto it = r.Lists.find(word);
+        return it == r.Lists.end() ? std::vector<long long>{} : it->second;
+    };
+    if (r.Entry == 12) {
+        TDBItemList schemes;
+        ChosenItems(schemes, owner, s, numbers("schemes"), "bonus scheme",
+                    "SELECT RUV_TYPE, NAME FROM " + schema + ".BONUS_SCHEME");
+        SendList(owner, s, schema, "GET_SELECT_SHEM_LIST", "PID_SHEM_LIST", schemes);
+    }
+    if (r.Entry == 3) {
+        TDBItemList points;
+        ChosenItems(points, owner, s, numbers("points"), "service point",
+                    "SELECT ID_POS, NAME FROM " + schema + ".POS");
+        SendList(owner, s, schema, "GET_SELECT_POSLIST", "PID_POSLIST", points);
+    }
+    if (r.Entry == 13) {
+        const std::string services = "SELECT ID_SERVICE, NAME FROM " + schema + ".SERVICE";
+        for (const auto& [word, type] : {std::pair{"goods-services", "good"}, std::pair{"oil-services", "oil"}}) {
+            ora::TOraStoredProc* clear = Proc(owner, s, schema + ".RUV_REPORT_TEMP_PACK.CLEAR_OF_DATATYPE");
+            clear->ParamByName("PDATA_TYPE").SetAsString(type);
+            clear->ExecProc();
+            TDBItemList chosen;
+            ChosenItems(chosen, owner, s, numbers(word), "service", services);
+            SendList(owner, s, schema, "GET_SELECT_SERVICELIST_TYPE", "PID_SERVICELIST", chosen, type);
         }
     }
-    TOracleDBItem array(s, -1, list, schema);
-    ora::TOraStoredProc* send = Proc(owner, s, schema + ".RUV_REPORT_TEMP_PACK.GET_SELECT_SHEM_LIST");
-    send->ParamByName("PID_SHEM_LIST").SetAsObject(array.ArrayObject);
-    send->ParamByName("ALL_RECORD").SetAsInteger(list.Count() == 0 ? 1 : 0);
-    send->ExecProc();
 }
 
 std::string SizeText(std::uintmax_t bytes) {
@@ -385,14 +440,14 @@ int Run(const TReportRequest& r) {
     }
     if (cards.empty()) throw rtl::Exception("the database has no cards");
     SendCards(owner.get(), session, schema, cards);
-    if (r.Entry == 12) SendSchemes(owner.get(), session, schema, r);
+    SendLists(owner.get(), session, schema, r);
 
     // The window's parameter set, and the states of the window's controls the reports read.
     TMyParams params;
     params.CreateParam(ptBoolean, "ISGroup")->SetAsBoolean(false);
-    params.CreateParam(ptBoolean, "SRVDetail")->SetAsBoolean(false);
+    params.CreateParam(ptBoolean, "SRVDetail")->SetAsBoolean(r.ServiceDetail);
     params.CreateParam(ptBoolean, "SUMAmount")->SetAsBoolean(r.SumAmount);
-    params.CreateParam(ptBoolean, "BNSDetail")->SetAsBoolean(false);
+    params.CreateParam(ptBoolean, "BNSDetail")->SetAsBoolean(r.Bonus);
     rtl::IPtr<IParamDM> paramDM = GetIntParamDM(session, schema);
     const std::string posCode = paramDM->GetParamText(r.PosKind, "");
     if (posCode.empty()) throw rtl::Exception("the server's parameters have no code for the service points " + r.PosKind);
@@ -404,19 +459,41 @@ int Run(const TReportRequest& r) {
     params.CreateParam(ptFloat, "numedtDscntRangeB12")->SetValue(r.DiscountFrom);
     params.CreateParam(ptFloat, "numedtDscntRangeE12")->SetValue(r.DiscountTo);
 
-    TEXLRuvCrd_Trn* trn = nullptr;
-    TEXLRuvCrd_TrnNotFlat* notFlat = nullptr;
+    // The report of the entry with the flags the window sets on it (FormReport_EXL).
     TEXLBaseRuvRep_OthersCards* report = nullptr;
     switch (r.Entry) {
-        case 0:
-            report = trn = vcl::Create<TEXLRuvCrd_Trn>(nullptr, session, schema);
+        case 0: {
+            auto* trn = vcl::Create<TEXLRuvCrd_Trn>(nullptr, session, schema);
             trn->UseIBSTrn = r.Goods;
+            report = trn;
             break;
+        }
         case 1:
-            report = notFlat = vcl::Create<TEXLRuvCrd_TrnNotFlat>(nullptr, session, schema);
-            notFlat->ShowHolders = r.Holders;
-            notFlat->ShowPOSAddress = r.PosAddress;
+            if (r.TotalsOnly) {
+                auto* totals = vcl::Create<TEXLRuvCrdOth_TrnResult>(nullptr, session, schema);
+                totals->ShowHolders = r.Holders;
+                report = totals;
+            } else {
+                auto* notFlat = vcl::Create<TEXLRuvCrd_TrnNotFlat>(nullptr, session, schema);
+                notFlat->ShowHolders = r.Holders;
+                notFlat->ShowPOSAddress = r.PosAddress;
+                report = notFlat;
+            }
             break;
+        case 2: {
+            auto* services = vcl::Create<TEXLRuvCrd_TurnOver_Services>(nullptr, session, schema);
+            services->ShowTotalOfService = r.ServiceTotals;
+            services->UseIBSTrn = r.Goods;
+            report = services;
+            break;
+        }
+        case 3:
+            if (r.ServiceDetail)
+                report = vcl::Create<TEXLRuvCrd_TurnOver_POS_Services>(nullptr, session, schema);
+            else
+                report = vcl::Create<TEXLRuvCrd_TurnOver_POS>(nullptr, session, schema);
+            break;
+        case 13: report = vcl::Create<TEXLRuvCrd_TurnOilGoods>(nullptr, session, schema); break;
         default: report = vcl::Create<TEXLRuvCrd_TrnFlat>(nullptr, session, schema); break;
     }
     // From here on the report lives as long as its interface does.

@@ -367,6 +367,7 @@ void TSheet::ShiftAll(const TShift& shift) {
         if (alive && !m.IsCell()) kept.push_back(m);
     }
     merges_ = std::move(kept);
+    mergeBottomKnown_ = false;
     for (int i = 0; i < book_->SheetCount(); ++i) book_->Sheets(i)->ShiftReferences(shift, name_);
     if (OnShift) OnShift(shift);
 }
@@ -455,6 +456,7 @@ void TSheet::CopyRows(int src, int count, int dest, int times) {
             if (m.Row2 <= kMaxSheetRows) merges_.push_back(m);
         }
     }
+    mergeBottomKnown_ = false;
     dirty_ = true;
 }
 
@@ -525,6 +527,7 @@ void TSheet::CopyColumns(int src, int count, int dest) {
             copies.push_back(m);
         }
     merges_.insert(merges_.end(), copies.begin(), copies.end());
+    mergeBottomKnown_ = false;
     dirty_ = true;
 }
 
@@ -677,14 +680,23 @@ void TSheet::AutoFitRow(int row) {
 void TSheet::Merge(const TRange& range) {
     CheckCell(range.Row2, range.Col2);
     if (range.IsCell()) return;
-    for (const TRange& m : merges_)
-        if (m.Intersects(range))
-            throw rtl::EInvalidOperation("Range " + range.Text() + " overlaps the merged range " + m.Text() + " of sheet \"" + name_ + "\"");
+    if (!mergeBottomKnown_) {
+        mergeBottom_ = 0;
+        for (const TRange& m : merges_) mergeBottom_ = std::max(mergeBottom_, m.Row2);
+        mergeBottomKnown_ = true;
+    }
+    if (std::min(range.Row1, range.Row2) <= mergeBottom_)
+        for (const TRange& m : merges_)
+            if (m.Intersects(range))
+                throw rtl::EInvalidOperation("Range " + range.Text() + " overlaps the merged range " + m.Text() +
+                                             " of sheet \"" + name_ + "\"");
     merges_.push_back(range);
+    mergeBottom_ = std::max({mergeBottom_, range.Row1, range.Row2});
 }
 
 void TSheet::Unmerge(const TRange& range) {
     merges_.erase(std::remove_if(merges_.begin(), merges_.end(), [&](const TRange& m) { return m.Intersects(range); }), merges_.end());
+    mergeBottomKnown_ = false;
 }
 
 TBorderEdge TSheet::Border(int row, int col, TBorderIndex index) const { return CellStyle(row, col).Edge(index); }

@@ -206,6 +206,10 @@ private:
     std::vector<TRow> rows_;
     std::vector<TColumn> cols_;
     std::vector<TRange> merges_;
+    // The lowest row any merge reaches, while known: a merge below it cannot overlap one,
+    // so a sheet laid out downwards merges without comparing every earlier merge.
+    int mergeBottom_ = 0;
+    bool mergeBottomKnown_ = true;
     std::vector<TFormulaCell> formulas_;
     TPageSetup page_;
     TSheetView view_;

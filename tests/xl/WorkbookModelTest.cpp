@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 using xl::TRange;
@@ -254,6 +256,23 @@ TEST_F(SheetTest, BordersPerEdgeAutoFitAndMergeOverlap) {
     EXPECT_GT(s->RowHeight(10), 24);
 
     EXPECT_THROW(s->Merge(TRange::Parse("D2:E3")), rtl::EInvalidOperation);
+}
+
+// A report's group headings merge cells on every group, row after row downwards: a
+// hundred thousand merges take no longer than a moment (each was compared with all
+// the earlier ones), and an overlap is still refused, also after rows moved the merges.
+TEST_F(SheetTest, MergesLaidOutDownwardsAreNotComparedWithEachOther) {
+    const auto started = std::chrono::steady_clock::now();
+    for (int r = 10; r < 100010; ++r) s->Merge(TRange{r, 1, r, 3});
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 2.0);
+    EXPECT_EQ(s->Merges().size(), 100001u);  // and the fixture's own
+    EXPECT_THROW(s->Merge(TRange::Parse("B500:D501")), rtl::EInvalidOperation);
+    EXPECT_THROW(s->Merge(TRange::Parse("C100009:C100012")), rtl::EInvalidOperation);
+    s->DeleteRows(1, 5);  // the merges move up: the last now ends at row 100004
+    EXPECT_THROW(s->Merge(TRange::Parse("A100004:B100005")), rtl::EInvalidOperation);
+    s->Merge(TRange::Parse("A100005:B100005"));
+    s->Unmerge(TRange::Parse("A100004:A100005"));
+    s->Merge(TRange::Parse("A100004:B100005"));
 }
 
 TEST(Workbook, SheetNamesFollowTheProgramsRules) {
