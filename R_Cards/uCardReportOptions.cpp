@@ -19,6 +19,13 @@ constexpr TCardOptionChoice kPosChoices[] = {
     {"all-other", "ALL_EXT", -1},
 };
 
+// The card kinds of the register, the items of the window's "Из выбранных, учитывать
+// карты" list, with the codes the server takes.
+constexpr TCardOptionChoice kCardKindChoices[] = {
+    {"issued", "NOTFREE", 0}, {"in-work", "IN_WORK", 1}, {"black-listed", "BLACKLIST", 2},
+    {"lost", "LOST", 3},      {"not-issued", "FREE", 4},
+};
+
 std::vector<TCardReportOption> MakeOptions() {
     // "totals-only" comes before the options of entry 1 that its page enables only while
     // it is clear.
@@ -59,8 +66,22 @@ std::vector<TCardReportOption> MakeOptions() {
          "",
          "the totals per service under the report's total",
          {{2, "chkShowTotalOfService"}}},
-        {"service-detail", K::Flag, "", "a row per service within each service point", {{3, "ChBoxSRVDetail1"}}},
-        {"points", K::List, "all|N[,N…]", "the service points, by number (default all)", {{3, "EditPan_Pos"}}},
+        {"service-detail",
+         K::Flag,
+         "",
+         "a row per service within each service point (entry 3) or card (entry 9)",
+         {{3, "ChBoxSRVDetail1"}, {9, "chbDetailServices"}}},
+        {"points",
+         K::List,
+         "all|N[,N…]",
+         "the service points, by number (default all)",
+         {{3, "EditPan_Pos"}, {9, "edpnlPOSMonthTurnover"}}},
+        {"services",
+         K::List,
+         "all|N[,N…]",
+         "the services of the rows per service, by number (default all)",
+         {{9, "edpaSrvListCard"}},
+         "--service-detail"},
         {"oil-services",
          K::List,
          "all|N[,N…]",
@@ -77,6 +98,20 @@ std::vector<TCardReportOption> MakeOptions() {
          "the discount percent range, FROM below TO (default 0-100)",
          {{5, "numedtDscntRange1", "numedtDscntRange2"}, {12, "numedtDscntRangeB12", "numedtDscntRangeE12"}}},
         {"schemes", K::List, "all|N[,N…]", "the bonus schemes (default all)", {{12, "edShemCard"}}},
+        {"card-kind",
+         K::Choice,
+         "KIND",
+         "the chosen cards the register lists (default issued)",
+         {{7, "CmBoxTypeCard"}},
+         nullptr,
+         kCardKindChoices,
+         "a card kind"},
+        {"inn", K::Flag, "", "the client's INN column", {{7, "chkShowINN"}}},
+        {"fax",
+         K::Flag,
+         "",
+         "the client's fax column",
+         {{7, "chbCardRegisterShowFAX"}, {11, "chbNotServedCardsShowFax"}}},
     };
 }
 
@@ -130,6 +165,23 @@ const TCardOptionChoice* FindCardPosChoice(std::string_view word) {
 std::string CardPosChoiceWords(bool windowOnly) {
     std::string out;
     for (const TCardOptionChoice& c : kPosChoices)
+        if (!windowOnly || c.Item >= 0) out += (out.empty() ? "" : ", ") + std::string(c.Word);
+    return out;
+}
+
+std::span<const TCardOptionChoice> CardOptionChoices(const TCardReportOption& option) {
+    return option.Choices.empty() ? std::span<const TCardOptionChoice>(kPosChoices) : option.Choices;
+}
+
+const TCardOptionChoice* FindCardChoice(const TCardReportOption& option, std::string_view word) {
+    for (const TCardOptionChoice& c : CardOptionChoices(option))
+        if (rtl::SameText(rtl::Trim(word), c.Word)) return &c;
+    return nullptr;
+}
+
+std::string CardChoiceWords(const TCardReportOption& option, bool windowOnly) {
+    std::string out;
+    for (const TCardOptionChoice& c : CardOptionChoices(option))
         if (!windowOnly || c.Item >= 0) out += (out.empty() ? "" : ", ") + std::string(c.Word);
     return out;
 }

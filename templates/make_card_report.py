@@ -504,6 +504,8 @@ def reestr_card(wb):
     data staying in the sheet); E shows whether the client is in work."""
     ws = wb.create_sheet("ReestrCard")
     heading(ws, "I")
+    # The cards as they stand: the day of the report, not a period.
+    ws["A2"].value = "[#resOnDate] [#DTReport]"
     header(ws, 6, [
         ("A", None, "[#resNomber]"), ("B", None, "[#resCardNum]"), ("C", None, "[#resState]"),
         ("D", "[#resClient]", "[#resTitle]"), ("E", "[#resClient]", "[#resActive]"),
@@ -522,7 +524,7 @@ def reestr_card(wb):
     for letter in "DEFGHI":
         put(ws, f"{letter}10", None, fill=TOTAL_FILL, border=Border(top=medium, bottom=thin))
     legend_and_signature(ws, 12, "I")
-    widths(ws, {"A": 6, "B": 19, "C": 16, "D": 36, "E": 8, "F": 40, "G": 13, "H": 13, "I": 14, "J": 2})
+    widths(ws, {"A": 6, "B": 19, "C": 16, "D": 36, "E": 10, "F": 40, "G": 13, "H": 13, "I": 14, "J": 2})
     for r in range(4, 6):
         ws.row_dimensions[r].height = 6
     page(ws, "A9", "6:8")
@@ -531,7 +533,8 @@ def reestr_card(wb):
 MONTH_AMOUNTS = ["F", "H", "J", "L", "N", "P", "R", "T", "V", "X", "Z", "AB"]
 MONTH_SHARES = ["G", "I", "K", "M", "O", "Q", "S", "U", "W", "Y", "AA", "AC"]
 MONTH_FIELDS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"]
-SHARE = '0.00"%"'
+SHARE = '0.00"%";-0.00"%";""'  # a month's share; nothing for a month without sales
+MONEY_OR_NONE = '#,##0.00;-#,##0.00;""'  # a month's sum; nothing for a month without sales
 
 
 def card_month_turnover_services(wb):
@@ -556,7 +559,7 @@ def card_month_turnover_services(wb):
         edge = Border(top=top, bottom=thin, left=thin, right=thin) if top else BOX
         for amount, share, field in zip(MONTH_AMOUNTS, MONTH_SHARES, MONTH_FIELDS):
             n = MONTH_FIELDS.index(field) + 1
-            put(ws, f"{amount}{row}", f"[sum {field}]" if sums else f"[{field}]", fmt=MONEY, align="right", fill=fill,
+            put(ws, f"{amount}{row}", f"[sum {field}]" if sums else f"[{field}]", fmt=MONEY_OR_NONE, align="right", fill=fill,
                 bold=bold, italic=italic, border=edge)
             if sums:
                 put(ws, f"{share}{row}", f'=IF($D{row}=0,"",{amount}{row}/$D{row}*100)', fmt=SHARE, align="right",
@@ -569,7 +572,7 @@ def card_month_turnover_services(wb):
     # The card: its number alone in its cell, its holder and its client.
     put(ws, "A10", "[GRAFNUM]", bold=True, align="center", fill=GROUP_FILL, border=Border(top=thin, bottom=thin, left=thin))
     put(ws, "B10", "[OWNER]", bold=True, fill=GROUP_FILL, border=Border(top=thin, bottom=thin))
-    put(ws, "C10", "[#resClient]: [Name]", fill=GROUP_FILL, border=Border(top=thin, bottom=thin))
+    put(ws, "C10", "[Name]", fill=GROUP_FILL, border=Border(top=thin, bottom=thin))
     for col in range(4, 31):
         letter = openpyxl.utils.get_column_letter(col)
         put(ws, f"{letter}10", None, fill=GROUP_FILL,
@@ -592,7 +595,7 @@ def card_month_turnover_services(wb):
     put(ws, "E18", None, fill=TOTAL_FILL, border=Border(top=medium, bottom=thin))
     months(18, fill=TOTAL_FILL, bold=True, sums=True, top=medium)
     legend_and_signature(ws, 20, "AC")
-    values = {"A": 18, "B": 20, "C": 28, "D": 12, "E": 22, "AD": 2}
+    values = {"A": 18, "B": 26, "C": 30, "D": 12, "E": 22, "AD": 2}
     for amount, share in zip(MONTH_AMOUNTS, MONTH_SHARES):
         values[amount] = 10
         values[share] = 7
@@ -608,6 +611,8 @@ def cards_groups_history(wb):
     left (number, name) and the one it went to."""
     ws = wb.create_sheet("CardsGroupsHistory")
     heading(ws, "F")
+    # Every move whenever it was: the day of the report, not a period.
+    ws["A2"].value = "[#resOnDate] [#DTReport]"
     header(ws, 5, [
         ("A", None, "[#resDateTransference]"), ("B", None, "[#resGroup]"),
         ("C", "[#resOriginalValue]", "[#resNomber]"), ("D", "[#resOriginalValue]", "[#resSubGroup]"),
@@ -653,7 +658,7 @@ def unserved_cards(wb):
                                              ("H", "[sum BONUS_REMAINED]", MONEY)])
     ws["C13"].alignment = Alignment(horizontal="left", vertical="center")
     legend_and_signature(ws, 15, "H")
-    widths(ws, {"A": 6, "B": 19, "C": 26, "D": 16, "E": 14, "F": 13, "G": 13, "H": 14, "I": 2, "J": 2, "K": 2})
+    widths(ws, {"A": 6, "B": 19, "C": 26, "D": 16, "E": 14, "F": 14, "G": 16, "H": 16, "I": 2, "J": 2, "K": 2})
     for r in (5, 6, 7):
         ws.row_dimensions[r].height = 6
     page(ws, "A11", "8:10")

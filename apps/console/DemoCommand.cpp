@@ -18,10 +18,13 @@ namespace {
 
 // The reports the window makes so far, with the options that show them at their fullest:
 // a first run with the servicings, the turnover by services and by points and services,
-// oil and goods; a second, into a folder of its own, with the variants of entries 1 and
-// 3 that the first did not make (the card totals alone, the service points alone).
-const char* const kReports[] = {"0", "1", "2", "3", "12", "13"};
+// the card register, the group history, the unserved cards, oil and goods; a second,
+// into a folder of its own, with the variants of entries 1 and 3 that the first did not
+// make (the card totals alone, the service points alone); a third with the monthly
+// turnover over the whole year.
+const char* const kReports[] = {"0", "1", "2", "3", "7", "10", "11", "12", "13"};
 const char* const kVariants[] = {"1", "3"};
+const char* const kYearReports[] = {"9"};
 constexpr int kSampleCards = 5;
 
 void Usage(std::FILE* out) {
@@ -31,9 +34,11 @@ void Usage(std::FILE* out) {
                  "Shows the card report service at work in one command: makes the demo database\n"
                  "demo.db beside this program when it is missing (2000 cards, 100000 servicings over\n"
                  "2025), opens the card report window on it, ticks a sample of %d cards served in March\n"
-                 "2025, and saves every report the window makes so far (entries 0, 1, 2, 3, 12 and 13)\n"
-                 "for March 2025 into the folder Reports of the current folder, and the other variants\n"
-                 "of entries 1 (card totals alone) and 3 (service points alone) into Reports/Итоги,\n"
+                 "2025 and the cards of a fleet (cards of every state, some not served in March), and\n"
+                 "saves every report the window makes so far (entries 0, 1, 2, 3, 7, 10, 11, 12 and 13)\n"
+                 "for March 2025 into the folder Reports of the current folder, the monthly turnover by\n"
+                 "services (entry 9) for the whole of 2025 beside them, and the other variants of\n"
+                 "entries 1 (card totals alone) and 3 (service points alone) into Reports/Итоги,\n"
                  "printing where the files are.\n"
                  "The same can be done step by step with console demo-db and console run.\n"
                  "\n"
@@ -45,7 +50,8 @@ void Usage(std::FILE* out) {
                  kSampleCards);
 }
 
-// The first cards, by number, with servicings in March 2025.
+// The first cards, by number, with servicings in March 2025, and the cards of the first
+// fleet (every state, months without servicings, moves between subgroups).
 std::vector<std::string> SampleCards(const std::string& db) {
     auto connection = ora::OpenSQLiteConnection(db);
     auto st = connection->Prepare(
@@ -56,6 +62,11 @@ std::vector<std::string> SampleCards(const std::string& db) {
     st->Bind(2, rtl::EncodeDate(2025, 4, 1).Value());
     std::vector<std::string> cards;
     while (st->Step()) cards.push_back(std::to_string(st->ColumnInt(0)));
+    st.reset();
+    auto fleet = connection->Prepare(
+        "SELECT c.NAME FROM CARD c WHERE c.NAME > 7826030000000000 AND (c.CLIENT_ID = (SELECT min(CLIENT_ID) FROM "
+        "CARD WHERE NAME > 7826030000000000) OR (c.CLIENT_ID IS NULL AND c.NAME <= 7826030000000007)) ORDER BY c.NAME");
+    while (fleet->Step()) cards.push_back(std::to_string(fleet->ColumnInt(0)));
     return cards;
 }
 
@@ -105,8 +116,15 @@ int DemoCommand(int argc, char** argv) {
         return 1;
     }
     request.Reports.assign(std::begin(kReports), std::end(kReports));
-    request.Options = {{"ChBoxTurnOverTotal", "0"},    {"chbShowHolders", "1"},  {"ChBoxSumAmount0", "1"},
-                       {"chkShowTotalOfService", "1"}, {"ChBoxBNSDetail1", "1"}, {"ChBoxSRVDetail1", "1"}};
+    request.Options = {{"ChBoxTurnOverTotal", "0"},
+                       {"chbShowHolders", "1"},
+                       {"ChBoxSumAmount0", "1"},
+                       {"chkShowTotalOfService", "1"},
+                       {"ChBoxBNSDetail1", "1"},
+                       {"ChBoxSRVDetail1", "1"},
+                       {"chkShowINN", "1"},
+                       {"chbCardRegisterShowFAX", "1"},
+                       {"chbNotServedCardsShowFax", "1"}};
     request.Period.From = rtl::EncodeDate(2025, 3, 1);
     request.Period.To = rtl::EncodeDate(2025, 3, 31);
     request.Period.HaveFrom = request.Period.HaveTo = true;
@@ -115,8 +133,8 @@ int DemoCommand(int argc, char** argv) {
     std::printf("%s %s: %zu %s\n",
                 CaseMessageTxt("Окно отчётов по картам открывается на", "Opening the card report window on").c_str(),
                 request.Db.c_str(), request.Cards.size(),
-                CaseMessageTxt("карт, отчёты 0, 1, 2, 3, 12 и 13, март 2025",
-                               "cards, entries 0, 1, 2, 3, 12 and 13, March 2025")
+                CaseMessageTxt("карт, отчёты 0, 1, 2, 3, 7, 10, 11, 12 и 13, март 2025; 9 за 2025 год",
+                               "cards, entries 0, 1, 2, 3, 7, 10, 11, 12 and 13, March 2025; 9 over 2025")
                     .c_str());
     std::fflush(stdout);
     // The format holds for this process alone.
@@ -129,6 +147,11 @@ int DemoCommand(int argc, char** argv) {
                         {"ChBoxBNSDetail1", "1"},
                         {"ChBoxSRVDetail1", "0"}};
     variants.Folder = folder + "/" + CaseMessageTxt("Итоги", "Totals") + "/";
+    TRunRequest year = request;
+    year.Reports.assign(std::begin(kYearReports), std::end(kYearReports));
+    year.Options = {{"chbDetailServices", "1"}};
+    year.Period.From = rtl::EncodeDate(2025, 1, 1);
+    year.Period.To = rtl::EncodeDate(2025, 12, 31);
     TFolderLitter litter;
     WatchRunFolders(request, litter);
     WatchRunFolders(variants, litter);
@@ -136,6 +159,7 @@ int DemoCommand(int argc, char** argv) {
     TRunUI ui(0);
     int code = WithUserInterface(ui, [&] { return RunCardWindow(request, ui); });
     if (code == 0) code = WithUserInterface(ui, [&] { return RunCardWindow(variants, ui); });
+    if (code == 0) code = WithUserInterface(ui, [&] { return RunCardWindow(year, ui); });
     litter.Sweep();
     std::printf("%s: %s %s\n",
                 code == 0 ? CaseMessageTxt("Готово", "Done").c_str()

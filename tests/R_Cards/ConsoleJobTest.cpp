@@ -482,8 +482,9 @@ TEST_F(ConsoleJob, DemoAndOpenLeaveNoOutFolder) {
     EXPECT_EQ(demo.Code, 0) << demo.Output;
     EXPECT_NE(demo.Output.find("Готово: отчёты в папке"), std::string::npos) << demo.Output;
     EXPECT_FALSE(fs::exists(cwd / "Out"));
-    // Entries 0, 1, 2, 3, 12 and 13, and the other variants of 1 and 3 in a folder of their own.
-    EXPECT_EQ(Tree(cwd / "Reports").size(), 8u) << demo.Output;
+    // Entries 0, 1, 2, 3, 7, 9, 10, 11, 12 and 13, and the other variants of 1 and 3 in a
+    // folder of their own.
+    EXPECT_EQ(Tree(cwd / "Reports").size(), 12u) << demo.Output;
     EXPECT_EQ(Tree(cwd / "Reports/Итоги").size(), 2u) << demo.Output;
     for (const auto& f : Tree(cwd / "Reports")) {
         EXPECT_EQ(fs::path(f).extension(), ".xlsx");
