@@ -187,10 +187,18 @@ protected:
     void PrepareFmtFields();
     void SetPrintOptions();
     void DoFieldValue(rtl::TObject* sender, const std::string& field, rtl::Variant& value);
-    // Runs the component's build with the module's progress window.
+    // Runs the component's build with the module's progress window. Memory that runs out
+    // raises as RaiseOutOfMemory says, naming the records laid out so far (all the
+    // report's records when the layout reports no progress).
     void RunBuild(const std::string& fileName);
+    // For memory that ran out at `step` with `rows` rows reached: the report's records go
+    // (the run has failed, and the message needs memory to be made) and rtl::EOutOfMemory
+    // names the report, the step and the rows and suggests a shorter period or fewer
+    // cards; a bare std::bad_alloc tells an operator nothing to act on.
+    [[noreturn]] void RaiseOutOfMemory(const std::string& step, long long rows);
 
 private:
     void BuildProgress(rtl::TObject* sender, int done, int total);
     bool progressOpen_ = false;
+    int buildDone_ = 0;
 };
