@@ -18,7 +18,9 @@
 #include <regex>
 #include <set>
 
-namespace {
+// Named, so that its helpers stay apart from those of the other window tests when the
+// tests are built as one source.
+namespace registerwindow {
 
 namespace fs = std::filesystem;
 
@@ -145,4 +147,4 @@ TEST_F(RegisterWindowTest, TheRegisterWithoutATickedCardIsRefusedAndMakesNoRepor
     EXPECT_TRUE(Files(out.Path()).empty());
 }
 
-}  // namespace
+}  // namespace registerwindow
