@@ -26,6 +26,12 @@ constexpr TCardOptionChoice kCardKindChoices[] = {
     {"lost", "LOST", 3},      {"not-issued", "FREE", 4},
 };
 
+// The orders of the current bonuses, the items of the window's "Сортировать" group.
+constexpr TCardOptionChoice kOrderChoices[] = {
+    {"number", "GRAPH_NUM", 0},
+    {"scheme", "RUV_TYPE", 1},
+};
+
 std::vector<TCardReportOption> MakeOptions() {
     // "totals-only" comes before the options of entry 1 that its page enables only while
     // it is clear.
@@ -69,8 +75,9 @@ std::vector<TCardReportOption> MakeOptions() {
         {"service-detail",
          K::Flag,
          "",
-         "a row per service within each service point (entry 3) or card (entry 9)",
-         {{3, "ChBoxSRVDetail1"}, {9, "chbDetailServices"}}},
+         "a detail per service: a row per service within each service point (entry 3) or card (entry 9), or a "
+         "group per service (entry 5)",
+         {{3, "ChBoxSRVDetail1"}, {5, "ChBoxSRVDetail2"}, {9, "chbDetailServices"}}},
         {"points",
          K::List,
          "all|N[,N…]",
@@ -98,6 +105,24 @@ std::vector<TCardReportOption> MakeOptions() {
          "the discount percent range, FROM below TO (default 0-100)",
          {{5, "numedtDscntRange1", "numedtDscntRange2"}, {12, "numedtDscntRangeB12", "numedtDscntRangeE12"}}},
         {"schemes", K::List, "all|N[,N…]", "the bonus schemes (default all)", {{12, "edShemCard"}}},
+        {"round",
+         K::Number,
+         "N",
+         "the decimals the discount percent is rounded to, 0 to 5 (default 1)",
+         {{5, "spnedtDscntRound1"}, {6, "spnedtDscntRound2"}},
+         nullptr,
+         {},
+         "",
+         0,
+         5},
+        {"order",
+         K::Choice,
+         "ORDER",
+         "the cards by number, or grouped by bonus scheme (default number)",
+         {{4, "RG_CrdOrderBy_Rep3"}},
+         nullptr,
+         kOrderChoices,
+         "an order of the cards"},
         {"card-kind",
          K::Choice,
          "KIND",
@@ -184,6 +209,17 @@ std::string CardChoiceWords(const TCardReportOption& option, bool windowOnly) {
     for (const TCardOptionChoice& c : CardOptionChoices(option))
         if (!windowOnly || c.Item >= 0) out += (out.empty() ? "" : ", ") + std::string(c.Word);
     return out;
+}
+
+std::string ReadCardNumber(const TCardReportOption& option, const std::string& text, int& value) {
+    const std::string t = rtl::Trim(text);
+    char* end = nullptr;
+    const long n = std::strtol(t.c_str(), &end, 10);
+    if (t.empty() || *end || n < option.Min || n > option.Max)
+        return "\"" + text + "\" is not a whole number from " + std::to_string(option.Min) + " to " +
+               std::to_string(option.Max);
+    value = static_cast<int>(n);
+    return {};
 }
 
 std::string ReadPercentRange(const std::string& text, double& from, double& to) {

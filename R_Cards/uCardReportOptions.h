@@ -16,6 +16,7 @@ enum class TCardOptionKind {
     Choice,  // a radio group: "--word CHOICE" (TCardOptionChoice)
     Range,   // two number edits: "--word FROM-TO"
     List,    // an edit panel's selection dialog: "--word all|N[,N…]"
+    Number,  // a spin edit: "--word N", a whole number within the option's bounds
 };
 
 // Where an option lives for one report entry: the control, and for a range the control
@@ -46,6 +47,8 @@ struct TCardReportOption {
     // kind of service points" says it in an error.
     std::span<const TCardOptionChoice> Choices = {};
     const char* ChoiceOf = "a kind of service points";
+    // A number's bounds.
+    int Min = 0, Max = 0;
 };
 
 // Every option, in the order help lists them (an option that another needs comes first).
@@ -72,6 +75,9 @@ std::string CardPosChoiceWords(bool windowOnly);
 std::span<const TCardOptionChoice> CardOptionChoices(const TCardReportOption& option);
 const TCardOptionChoice* FindCardChoice(const TCardReportOption& option, std::string_view word);
 std::string CardChoiceWords(const TCardReportOption& option, bool windowOnly);
+// Reads the value of a Number option: a whole number within its bounds. Answers the error
+// naming the text, or nothing.
+std::string ReadCardNumber(const TCardReportOption& option, const std::string& text, int& value);
 
 // Reads "FROM-TO": two numbers, FROM below TO, both within 0 and 100. Answers the error
 // naming the text, or nothing.

@@ -8,13 +8,17 @@
 #include "ComUnits/uParams.h"
 #include "R_Cards/uEXLReestrCard.h"
 #include "R_Cards/uEXLRuvCrdOth_TrnResult.h"
+#include "R_Cards/uEXLRuvCrd_CurrentBonus.h"
+#include "R_Cards/uEXLRuvCrd_DiscountPercent.h"
 #include "R_Cards/uEXLRuvCrd_Trn.h"
 #include "R_Cards/uEXLRuvCrd_TrnFlat.h"
 #include "R_Cards/uEXLRuvCrd_TrnNotFlat.h"
+#include "R_Cards/uEXLRuvCrd_TrnOfLevelDiscount.h"
 #include "R_Cards/uEXLRuvCrd_TurnOilGoods.h"
 #include "R_Cards/uEXLRuvCrd_TurnOver_POS.h"
 #include "R_Cards/uEXLRuvCrd_TurnOver_POS_Services.h"
 #include "R_Cards/uEXLRuvCrd_TurnOver_Services.h"
+#include "R_Cards/uEXLWrittenOfBonus.h"
 #include "R_Cards/uRuvCrd_ComRepParams.h"
 #include "R_Cards/udmEXLRuvCrd_CardGroupHistory.h"
 #include "R_Cards/udmEXLRuvCrd_MonthTurnoverSRV.h"
@@ -295,10 +299,13 @@ void TFrm_Cards::FormReport_EXL(TRepCaptionItem* item, rtl::IPtr<IEXLReportDM>& 
                 else
                     own(vcl::Create<TEXLRuvCrd_TurnOver_POS>(this, GetSession(), GetShema()));
                 break;
+            case 4: own(vcl::Create<TEXLRuvCrd_CurrentBonus>(this, GetSession(), GetShema(), ReportDataSet)); break;
             case 5:
                 ended = !spanOk(numedtDscntRange1, numedtDscntRange2) ||
                         !DataModule->ToSendServiceList(SrvList.get(), true);
+                if (!ended) own(vcl::Create<TEXLRuvCrd_DiscountPercent>(this, GetSession(), GetShema()));
                 break;
+            case 6: own(vcl::Create<TEXLRuvCrd_TrnOfLevelDiscount>(this, GetSession(), GetShema())); break;
             case 7: {
                 CardList->PosSubParam = 1;
                 ended = ReportSettings1->UseCurrentRecord()
@@ -311,6 +318,7 @@ void TFrm_Cards::FormReport_EXL(TRepCaptionItem* item, rtl::IPtr<IEXLReportDM>& 
                 made->SetTitle(item->Caption + " (" + CmBoxTypeCard->Text() + ")");
                 break;
             }
+            case 8: own(vcl::Create<TEXLWrittenOfBonus>(this, GetSession(), GetShema())); break;
             case 9:
                 ended = !DataModule->ToSendBasePOSList(POSMonthTurnoverList.get(), true) ||
                         (chbDetailServices->Checked() && !DataModule->ToSendServiceList(SrvListCard.get(), true));

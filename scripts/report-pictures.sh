@@ -39,11 +39,24 @@ report --entry 13 --out "$out/turnover-oil-goods.xlsx"
 "$console" report --db "$db" --cards "$cards,$fleet" --entry 9 --from 2025-01-01 --to 2025-06-30 --out "$out/months.xls"
 "$console" report --db "$db" --cards "$cards,$fleet" --entry 10 --out "$out/group-history.xlsx"
 "$console" report --db "$db" --cards "$cards,$fleet" --entry 11 $period --fax --out "$out/unserved.xlsx"
+# The bonus and discount reports, with the loyalty programme's cards (their discount level
+# changes through the year).
+loyal=7826020000000001,7826020000000002,7826020000000003
+year="--from 2025-01-01 --to 2025-12-31"
+"$console" report --db "$db" --entry 4 --cards "$cards,$loyal" --order scheme --out "$out/current-bonus.xlsx"
+"$console" report --db "$db" --entry 4 --cards "$cards,$loyal" --out "$out/current-bonus-plain.xls"
+"$console" report --db "$db" --entry 5 --cards "$cards,$loyal" $period --service-detail --sum-amount \
+  --out "$out/discounts.xlsx"
+"$console" report --db "$db" --entry 5 --cards "$cards,$loyal" $period --round 0 --discount 0-5 \
+  --out "$out/discounts-plain.xls"
+"$console" report --db "$db" --entry 6 --cards "$loyal,$cards" $year --out "$out/level-changes.xlsx"
+"$console" report --db "$db" --entry 8 --cards "$cards,$loyal" $year --out "$out/written-off.xlsx"
 profile=$(mktemp -d)
 trap 'rm -rf "$profile"' EXIT
 for f in servicings.xlsx turnover.xlsx turnover-plain.xls turnover-schemes.xlsx turnover-totals.xlsx \
          turnover-totals-plain.xls turnover-services.xlsx turnover-services-plain.xls turnover-points.xlsx \
-         turnover-points-plain.xls turnover-points-services.xlsx turnover-oil-goods.xlsx register.xlsx \
+         turnover-points-plain.xls turnover-points-services.xlsx turnover-oil-goods.xlsx current-bonus.xlsx \
+         current-bonus-plain.xls discounts.xlsx discounts-plain.xls level-changes.xlsx written-off.xlsx register.xlsx \
          register-in-work.xls months-services.xlsx months.xls group-history.xlsx unserved.xlsx; do
   HOME="$profile" soffice --headless --norestore -env:UserInstallation="file://$profile/lo" \
     --convert-to pdf --outdir "$out" "$out/$f" >/dev/null 2>&1

@@ -18,14 +18,16 @@ namespace {
 
 // The reports the window makes so far, with the options that show them at their fullest:
 // a first run with the servicings, the turnover by services and by points and services,
-// the card register, the group history, the unserved cards, oil and goods; a second,
-// into a folder of its own, with the variants of entries 1 and 3 that the first did not
-// make (the card totals alone, the service points alone); a third with the monthly
-// turnover over the whole year.
-const char* const kReports[] = {"0", "1", "2", "3", "7", "10", "11", "12", "13"};
+// oil and goods, the bonuses and discounts, the card register, the group history and the
+// unserved cards; a second, into a folder of its own, with the variants of entries 1 and 3
+// that the first did not make (the card totals alone, the service points alone); a third
+// with the monthly turnover over the whole year.
+const char* const kReports[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "10", "11", "12", "13"};
 const char* const kVariants[] = {"1", "3"};
 const char* const kYearReports[] = {"9"};
 constexpr int kSampleCards = 5;
+// Cards whose discount level changed during the year, beside the sample.
+constexpr int kChangingCards = 2;
 
 void Usage(std::FILE* out) {
     std::fprintf(out,
@@ -34,12 +36,12 @@ void Usage(std::FILE* out) {
                  "Shows the card report service at work in one command: makes the demo database\n"
                  "demo.db beside this program when it is missing (2000 cards, 100000 servicings over\n"
                  "2025), opens the card report window on it, ticks a sample of %d cards served in March\n"
-                 "2025 and the cards of a fleet (cards of every state, some not served in March), and\n"
-                 "saves every report the window makes so far (entries 0, 1, 2, 3, 7, 10, 11, 12 and 13)\n"
-                 "for March 2025 into the folder Reports of the current folder, the monthly turnover by\n"
-                 "services (entry 9) for the whole of 2025 beside them, and the other variants of\n"
-                 "entries 1 (card totals alone) and 3 (service points alone) into Reports/Итоги,\n"
-                 "printing where the files are.\n"
+                 "2025, %d whose discount level changed during the year and the cards of a fleet (cards\n"
+                 "of every state, some not served in March), and saves every report of the window (entries\n"
+                 "0 to 8 and 10 to 13) for March 2025 into the folder Reports of the current folder, the\n"
+                 "monthly turnover by services (entry 9) for the whole of 2025 beside them, and the other\n"
+                 "variants of entries 1 (card totals alone) and 3 (service points alone) into\n"
+                 "Reports/Итоги, printing where the files are.\n"
                  "The same can be done step by step with console demo-db and console run.\n"
                  "\n"
                  "Options:\n"
@@ -47,17 +49,22 @@ void Usage(std::FILE* out) {
                  "                   Export_Type of Settings.ini beside this program, .xls unless set)\n"
                  "  --lang ru|en     the language of the window, the reports and the messages\n"
                  "  -h, --help       show this help\n",
-                 kSampleCards);
+                 kSampleCards, kChangingCards);
 }
 
-// The first cards, by number, with servicings in March 2025, and the cards of the first
-// fleet (every state, months without servicings, moves between subgroups).
+// The first cards, by number, with servicings in March 2025, the first whose discount
+// level changed during the year (the discount reports have something to tell of them), and
+// the cards of the first fleet (every state, months without servicings, moves between
+// subgroups).
 std::vector<std::string> SampleCards(const std::string& db) {
     auto connection = ora::OpenSQLiteConnection(db);
     auto st = connection->Prepare(
-        "SELECT c.NAME FROM CARD c WHERE EXISTS (SELECT 1 FROM SERVICING t WHERE t.ID_CARD = c.ID_CARD AND "
-        "t.DATEOF >= ?1 AND t.DATEOF < ?2) ORDER BY c.NAME LIMIT " +
-        std::to_string(kSampleCards));
+        "SELECT NAME FROM (SELECT c.NAME FROM CARD c WHERE EXISTS (SELECT 1 FROM SERVICING t WHERE t.ID_CARD = "
+        "c.ID_CARD AND t.DATEOF >= ?1 AND t.DATEOF < ?2) ORDER BY c.NAME LIMIT " +
+        std::to_string(kSampleCards) +
+        ") UNION SELECT NAME FROM (SELECT c.NAME FROM CARD c WHERE (SELECT count(DISTINCT t.DISCOUNT_PERCENT) FROM "
+        "SERVICING t WHERE t.ID_CARD = c.ID_CARD AND t.IS_IBS = 0) > 1 ORDER BY c.NAME LIMIT " +
+        std::to_string(kChangingCards) + ")");
     st->Bind(1, rtl::EncodeDate(2025, 3, 1).Value());
     st->Bind(2, rtl::EncodeDate(2025, 4, 1).Value());
     std::vector<std::string> cards;
@@ -116,14 +123,9 @@ int DemoCommand(int argc, char** argv) {
         return 1;
     }
     request.Reports.assign(std::begin(kReports), std::end(kReports));
-    request.Options = {{"ChBoxTurnOverTotal", "0"},
-                       {"chbShowHolders", "1"},
-                       {"ChBoxSumAmount0", "1"},
-                       {"chkShowTotalOfService", "1"},
-                       {"ChBoxBNSDetail1", "1"},
-                       {"ChBoxSRVDetail1", "1"},
-                       {"chkShowINN", "1"},
-                       {"chbCardRegisterShowFAX", "1"},
+    request.Options = {{"ChBoxTurnOverTotal", "0"},      {"chbShowHolders", "1"},  {"ChBoxSumAmount0", "1"},
+                       {"chkShowTotalOfService", "1"},   {"ChBoxBNSDetail1", "1"}, {"ChBoxSRVDetail1", "1"},
+                       {"RG_CrdOrderBy_Rep3", "1"},      {"chkShowINN", "1"},      {"chbCardRegisterShowFAX", "1"},
                        {"chbNotServedCardsShowFax", "1"}};
     request.Period.From = rtl::EncodeDate(2025, 3, 1);
     request.Period.To = rtl::EncodeDate(2025, 3, 31);
@@ -133,8 +135,8 @@ int DemoCommand(int argc, char** argv) {
     std::printf("%s %s: %zu %s\n",
                 CaseMessageTxt("Окно отчётов по картам открывается на", "Opening the card report window on").c_str(),
                 request.Db.c_str(), request.Cards.size(),
-                CaseMessageTxt("карт, отчёты 0, 1, 2, 3, 7, 10, 11, 12 и 13, март 2025; 9 за 2025 год",
-                               "cards, entries 0, 1, 2, 3, 7, 10, 11, 12 and 13, March 2025; 9 over 2025")
+                CaseMessageTxt("карт, отчёты 0-8 и 10-13, март 2025; 9 за 2025 год",
+                               "cards, entries 0-8 and 10-13, March 2025; 9 over 2025")
                     .c_str());
     std::fflush(stdout);
     // The format holds for this process alone.

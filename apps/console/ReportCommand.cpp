@@ -5,13 +5,17 @@
 #include "R_Cards/uCardReportOptions.h"
 #include "R_Cards/uEXLReestrCard.h"
 #include "R_Cards/uEXLRuvCrdOth_TrnResult.h"
+#include "R_Cards/uEXLRuvCrd_CurrentBonus.h"
+#include "R_Cards/uEXLRuvCrd_DiscountPercent.h"
 #include "R_Cards/uEXLRuvCrd_Trn.h"
 #include "R_Cards/uEXLRuvCrd_TrnFlat.h"
 #include "R_Cards/uEXLRuvCrd_TrnNotFlat.h"
+#include "R_Cards/uEXLRuvCrd_TrnOfLevelDiscount.h"
 #include "R_Cards/uEXLRuvCrd_TurnOilGoods.h"
 #include "R_Cards/uEXLRuvCrd_TurnOver_POS.h"
 #include "R_Cards/uEXLRuvCrd_TurnOver_POS_Services.h"
 #include "R_Cards/uEXLRuvCrd_TurnOver_Services.h"
+#include "R_Cards/uEXLWrittenOfBonus.h"
 #include "R_Cards/udmEXLRuvCrd_CardGroupHistory.h"
 #include "R_Cards/udmEXLRuvCrd_MonthTurnoverSRV.h"
 #include "R_Cards/udmexlUnservedCards.h"
@@ -64,6 +68,8 @@ struct TReportRequest {
     bool HaveFrom = false, HaveTo = false;
     bool SumAmount = false, WrittenBonus = false, Goods = false, ClientDetail = false, Holders = false,
          PosAddress = false, TotalsOnly = false, Bonus = false, ServiceTotals = false, ServiceDetail = false;
+    int Order = 0;  // the item of the window's "Сортировать" group
+    int Round = 1;  // the decimals of the discount percent
     std::string PosKind = "ALL_EM";
     std::string CardKind = "NOTFREE";  // the register's kind of cards
     bool Inn = false, Fax = false;
@@ -73,24 +79,39 @@ struct TReportRequest {
     std::map<std::string, std::vector<long long>> Lists;
 };
 
-// The report list entries this command runs, with their captions in the window's list.
+// The report list entries this command runs, with their captions in the window's list,
+// what each shows, and whether it covers a period.
 struct TEntry {
     int Number;
     const char* Caption;
+    const char* Shows;
+    bool Period = true;
 };
-constexpr TEntry kEntries[] = {{0, "Отчет по обслуживаниям"},
-                               {1, "Оборот по обслуживанию"},
-                               {2, "Оборот по услугам"},
-                               {3, "Оборот по ТО"},
-                               {7, "Реестр карт"},
-                               {9, "Месячные обороты по услугам"},
-                               {10, "История групп карт"},
-                               {11, "Необслуженные карты"},
-                               {12, "Оборот по обслуживанию-2"},
-                               {13, "Оборот по нефтепродуктам и сопутствующим товарам"}};
+constexpr TEntry kEntries[] = {
+    {0, "Отчет по обслуживаниям", "every servicing of the cards"},
+    {1, "Оборот по обслуживанию",
+     "servicings grouped by card (and client), card totals; with --totals-only one row of totals per card"},
+    {2, "Оборот по услугам", "per card, one row per service; totals per service"},
+    {3, "Оборот по ТО", "per card, one row per service point (with --service-detail per point and service)"},
+    {4, "Текущие бонусы", "each card's bonus account as it stands (no period)", false},
+    {5, "Отчет по скидкам", "servicings summed per card (and service) and discount level"},
+    {6, "Обслуживания при изменении скидки", "the servicings at which a discount level changed"},
+    {7, "Реестр карт", "the cards of a kind with their clients, as they stand (no period)", false},
+    {8, "Списанные бонусы", "each bonus written off the cards"},
+    {9, "Месячные обороты по услугам",
+     "per card (with --service-detail per card and service) the sum paid in each month, with its share"},
+    {10, "История групп карт", "the cards' moves between card subgroups, whenever they were (no period)", false},
+    {11, "Необслуженные карты", "the cards without a servicing in the period"},
+    {12, "Оборот по обслуживанию-2", "servicings by discount range and bonus scheme, cards counted per scheme"},
+    {13, "Оборот по нефтепродуктам и сопутствующим товарам", "per card, oil products and goods apart and together"},
+};
 
-// The register and the group history show the cards as they stand: no period.
-bool TakesPeriod(int entry) { return entry != 7 && entry != 10; }
+std::string EntryNumbers() {
+    std::string out;
+    for (std::size_t i = 0; i < std::size(kEntries); ++i)
+        out += (i == 0 ? "" : i + 1 == std::size(kEntries) ? " or " : ", ") + std::to_string(kEntries[i].Number);
+    return out;
+}
 
 const TEntry* FindEntry(int number) {
     for (const TEntry& e : kEntries)
@@ -107,30 +128,21 @@ void Usage(std::FILE* out) {
                  "window, and saves it. A long run shows a progress bar; Ctrl+C cancels it and nothing is\n"
                  "written (an existing file stays as it was).\n"
                  "\n"
-                 "Reports (--entry):\n"
-                 "  0   Отчет по обслуживаниям     every servicing of the cards\n"
-                 "  1   Оборот по обслуживанию     servicings grouped by card (and client), card totals;\n"
-                 "                                 with --totals-only one row of totals per card\n"
-                 "  2   Оборот по услугам          per card, one row per service; totals per service\n"
-                 "  3   Оборот по ТО               per card, one row per service point (with\n"
-                 "                                 --service-detail per point and service)\n"
-                 "  7   Реестр карт                the cards of a kind with their clients (no period)\n"
-                 "  9   Месячные обороты по услугам  per card (with --service-detail per card and service)\n"
-                 "                                 the sum paid in each month, with its share\n"
-                 "  10  История групп карт         the cards' moves between card subgroups (no period)\n"
-                 "  11  Необслуженные карты        the cards without a servicing in the period\n"
-                 "  12  Оборот по обслуживанию-2   servicings by discount range and bonus scheme,\n"
-                 "                                 cards counted per scheme\n"
-                 "  13  Оборот по нефтепродуктам и сопутствующим товарам\n"
-                 "                                 per card, oil products and goods apart and together\n"
+                 "Reports (--entry):\n");
+    for (const TEntry& e : kEntries) {
+        std::string head = std::to_string(e.Number);
+        head.resize(4, ' ');
+        std::fprintf(out, "%s", HelpEntry(head + e.Caption, e.Shows, 41).c_str());
+    }
+    std::fprintf(out,
                  "\n"
                  "Required:\n"
                  "  --db FILE          the processing database (console demo-db makes one)\n"
                  "  --entry N          the report, as numbered above\n"
                  "  --cards LIST       \"all\", or card numbers separated by commas\n"
                  "  --from DATE        first day of the period: YYYY-MM-DD or DD.MM.YYYY (a time may follow)\n"
-                 "  --to DATE          last day of the period (the whole day without a time); entries 7\n"
-                 "                     and 10 take no period\n"
+                 "  --to DATE          last day of the period (the whole day without a time); entries 4,\n"
+                 "                     7 and 10 take no period\n"
                  "  --out FILE         the workbook to write; its extension chooses the format\n"
                  "\n"
                  "Options:\n"
@@ -186,9 +198,15 @@ std::string TakeValue(TReportRequest& r, const TCardReportOption& o, const std::
         case TCardOptionKind::Choice: {
             const TCardOptionChoice* c = FindCardChoice(o, text);
             if (!c) return "\"" + text + "\" is not " + o.ChoiceOf + " (" + CardChoiceWords(o, false) + ")";
-            (std::string(o.Word) == "card-kind" ? r.CardKind : r.PosKind) = c->Param;
+            if (std::string(o.Word) == "order")
+                r.Order = c->Item;
+            else if (std::string(o.Word) == "card-kind")
+                r.CardKind = c->Param;
+            else
+                r.PosKind = c->Param;
             return {};
         }
+        case TCardOptionKind::Number: return ReadCardNumber(o, text, r.Round);
         case TCardOptionKind::Range: return ReadPercentRange(text, r.DiscountFrom, r.DiscountTo);
         case TCardOptionKind::List: {
             std::vector<long long>& list = r.Lists[o.Word];
@@ -251,7 +269,7 @@ std::string Parse(int argc, char** argv, TReportRequest& r, bool& help) {
         else if (a == "--entry") {
             long long n = 0;
             if (!ParseWhole(text, n) || !FindEntry(static_cast<int>(n)))
-                return "--entry " + text + " is not a report this command makes (0, 1, 2, 3, 7, 9, 10, 11, 12 or 13)";
+                return "--entry " + text + " is not a report this command makes (" + EntryNumbers() + ")";
             r.Entry = static_cast<int>(n);
         } else if (a == "--cards") {
             if (rtl::SameText(rtl::Trim(text), "all"))
@@ -278,8 +296,8 @@ std::string Parse(int argc, char** argv, TReportRequest& r, bool& help) {
     if (r.Db.empty()) return "--db FILE is missing";
     if (r.Entry < 0) return "--entry N is missing";
     if (!r.AllCards && r.Cards.empty()) return "--cards is missing";
-    if (!TakesPeriod(r.Entry) && !r.HaveFrom && !r.HaveTo) {
-        // The cards as they stand: the period is the day of the run.
+    if (!FindEntry(r.Entry)->Period && !r.HaveFrom && !r.HaveTo) {
+        // The accounts and cards as they stand: the period is the day of the run.
         r.From = rtl::Date();
         r.To = rtl::EndOfTheDay(r.From);
         r.HaveFrom = r.HaveTo = true;
@@ -448,6 +466,17 @@ void SendLists(vcl::TComponent* owner, ora::TOraSession* s, const std::string& s
     }
 }
 
+// The services of entry 5 into their temporary list: every service, as the window sends
+// them when the operator chose none.
+void SendAllServices(vcl::TComponent* owner, ora::TOraSession* s, const std::string& schema) {
+    TDBItemList none;
+    TOracleDBItem array(s, -1, none, schema);
+    ora::TOraStoredProc* send = Proc(owner, s, schema + ".RUV_REPORT_TEMP_PACK.GET_SELECT_SERVICELIST");
+    send->ParamByName("PID_SERVICELIST").SetAsObject(array.ArrayObject);
+    send->ParamByName("ALL_RECORD").SetAsInteger(1);
+    send->ExecProc();
+}
+
 std::string SizeText(std::uintmax_t bytes) {
     char buf[32];
     if (bytes >= 1024 * 1024) std::snprintf(buf, sizeof buf, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
@@ -487,6 +516,7 @@ int Run(const TReportRequest& r) {
     if (cards.empty()) throw rtl::Exception("the database has no cards");
     SendCards(owner.get(), session, schema, cards);
     SendLists(owner.get(), session, schema, r, cards);
+    if (r.Entry == 5) SendAllServices(owner.get(), session, schema);
 
     // The window's parameter set, and the states of the window's controls the reports read.
     TMyParams params;
@@ -498,12 +528,15 @@ int Run(const TReportRequest& r) {
     const std::string posCode = paramDM->GetParamText(r.PosKind, "");
     if (posCode.empty()) throw rtl::Exception("the server's parameters have no code for the service points " + r.PosKind);
     params.CreateParam(ptString, "AllowPOSType")->SetAsString(posCode);
-    params.CreateParam(ptInteger, "DSCNTRound")->SetAsInteger(1);
+    params.CreateParam(ptInteger, "DSCNTRound")->SetAsInteger(r.Round);
     params.CreateParam(ptBoolean, "chkRealizedTurnoverBonus0")->SetAsBoolean(r.WrittenBonus);
     params.CreateParam(ptBoolean, "chkRealizedTurnoverBonus")->SetAsBoolean(r.WrittenBonus);
     params.CreateParam(ptBoolean, "ChBoxClientDetail1")->SetAsBoolean(r.ClientDetail);
     params.CreateParam(ptFloat, "numedtDscntRangeB12")->SetValue(r.DiscountFrom);
     params.CreateParam(ptFloat, "numedtDscntRangeE12")->SetValue(r.DiscountTo);
+    params.CreateParam(ptFloat, "numedtDscntRange1")->SetValue(r.DiscountFrom);
+    params.CreateParam(ptFloat, "numedtDscntRange2")->SetValue(r.DiscountTo);
+    params.CreateParam(ptInteger, "RG_CrdOrderBy_Rep3")->SetAsInteger(r.Order);
     params.CreateParam(ptBoolean, "chbDetailServices")->SetAsBoolean(r.ServiceDetail);
     params.CreateParam(ptString, "CmBoxTypeCard")->SetAsString(r.CardKind);
 
@@ -543,6 +576,9 @@ int Run(const TReportRequest& r) {
             else
                 report = vcl::Create<TEXLRuvCrd_TurnOver_POS>(nullptr, session, schema);
             break;
+        case 4: report = vcl::Create<TEXLRuvCrd_CurrentBonus>(nullptr, session, schema); break;
+        case 5: report = vcl::Create<TEXLRuvCrd_DiscountPercent>(nullptr, session, schema); break;
+        case 6: report = vcl::Create<TEXLRuvCrd_TrnOfLevelDiscount>(nullptr, session, schema); break;
         case 7: {
             report = reestr = vcl::Create<TEXLReestrCard>(nullptr, session, schema);
             reestr->ShowINN = r.Inn;
@@ -552,6 +588,7 @@ int Run(const TReportRequest& r) {
                 if (k.Value == r.CardKind) title = std::string(FindEntry(7)->Caption) + " (" + k.Name + ")";
             break;
         }
+        case 8: report = vcl::Create<TEXLWrittenOfBonus>(nullptr, session, schema); break;
         case 9: report = vcl::Create<TdmEXLRuvCrd_MonthTurnoverSRV>(nullptr, session, schema); break;
         case 10: report = vcl::Create<TdmEXLRuvCrd_CardGroupHistory>(nullptr, session, schema); break;
         case 11: {
@@ -576,11 +613,11 @@ int Run(const TReportRequest& r) {
     const bool saved = made->SaveToFile(r.Out);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("%s\n", made->GetTitle().c_str());
-    if (TakesPeriod(r.Entry))
+    if (FindEntry(r.Entry)->Period)
         std::printf("  period %s - %s, cards %zu, rows %d\n", rtl::FormatDateTime("dd.mm.yyyy", r.From).c_str(),
                     rtl::FormatDateTime("dd.mm.yyyy", r.To).c_str(), cards.size(), rows);
     else
-        std::printf("  as the cards stand, cards %zu, rows %d\n", cards.size(), rows);
+        std::printf("  as they stand, cards %zu, rows %d\n", cards.size(), rows);
     if (saved) {
         std::printf("  saved %s (%s) in %.1f s\n", made->GetSavedFileName().c_str(),
                     SizeText(std::filesystem::file_size(made->GetSavedFileName(), ec)).c_str(), seconds);

@@ -167,6 +167,9 @@ bool ParseWord(int argc, char** argv, int& i, const std::string& a, TRunRequest&
             if (!c || c->Item < 0)
                 error = a + " \"" + w.Value + "\" is not " + o->ChoiceOf + " the window offers (" +
                         CardChoiceWords(*o, true) + ")";
+        } else if (o->Kind == TCardOptionKind::Number) {
+            int n = 0;
+            if (std::string e = ReadCardNumber(*o, w.Value, n); !e.empty()) error = a + " " + e;
         } else if (o->Kind == TCardOptionKind::Range) {
             double from = 0, to = 0;
             if (std::string e = ReadPercentRange(w.Value, from, to); !e.empty()) error = a + " " + e;
@@ -350,6 +353,7 @@ void SetWordOptions(TCardWindowDriver& window, const TRunRequest& r, const std::
                     case TCardOptionKind::Choice:
                         window.SetOption(p->Control, std::to_string(FindCardChoice(o, w.Value)->Item));
                         break;
+                    case TCardOptionKind::Number: window.SetOption(p->Control, rtl::Trim(w.Value)); break;
                     case TCardOptionKind::Range: {
                         double from = 0, to = 0;
                         ReadPercentRange(w.Value, from, to);

@@ -82,6 +82,10 @@ struct TScheme {
     bool FuelOnly;
 };
 
+// The loyalty programme's scheme and the first of its card numbers' series.
+constexpr int kLoyaltyScheme = 6;
+constexpr long long kLoyaltyCards = 7826020000000000LL;
+
 const TScheme kSchemes[] = {
     {1, "Стандарт", "Бонус 1% от суммы покупки", 1, 0, 5000, false},
     {2, "Серебряная", "Бонус 2% и скидка 2%", 2, 2, 10000, false},
@@ -104,6 +108,8 @@ public:
         CardsAndGroups();
         Servicings();
         SaveCards();
+        LoyaltyProgramme();
+        // After the loyalty programme: the fleets take the numbers after every one made.
         Fleets();
         Step("indexes", 0, 1);
         CreateIndexes(db_);
@@ -503,6 +509,119 @@ private:
         summary_.Clients += fleets;
         summary_.Cards += made;
         Step("fleets", fleets, fleets);
+    }
+
+    // The loyalty programme, made after everything above from a random stream of its own,
+    // so the rows above are the same with or without it: a scheme whose discount grows
+    // with the card's turnover of the year (2.5 % from 15,000, 5 % from 40,000, 7.5 % from
+    // 80,000) and earns 2 % in bonuses up to 1,500; a card on it for every hundred cards
+    // (at least two), each with a client of its own whose telephone is a city number of
+    // seven digits, a number of ten or eleven, or none; the cards' servicings through the
+    // year, and bonuses written off at service points as payment, for a gift or expired.
+    void LoyaltyProgramme() {
+        TRandom r(o_.Seed ^ 0x4C4F59414C5459ull);
+        const double maxBonus = 1500, bonusPercent = 2;
+        Run(*Prep("INSERT INTO BONUS_SCHEME VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
+            {kLoyaltyScheme, "Накопительная",
+             "Скидка растёт с оборотом за год: 2,5% от 15 000, 5% от 40 000, 7,5% от 80 000 руб.; бонус 2%",
+             bonusPercent, 0, maxBonus});
+        auto client = Prep(
+            "INSERT INTO CLIENT (ID, WHO, NAME, IN_WORK, E_MAIL, ADDRESS, PHONE, FAX, VATNUMBER, PASSPORT,"
+            " DESCRIPTION, EXT_INFO, FIELD_FOR_FIND, ID_EMITENT, DATE_REG) VALUES"
+            " (?1, ?2, ?3, 1, ?4, ?5, ?6, NULL, ?7, NULL, ?8, NULL, ?9, 1, ?10)");
+        auto card = Prep(
+            "INSERT INTO CARD (ID_CARD, NAME, CLIENT_ID, RUV_TYPE, ID_CARD_STATE, MAX_BONUS, CURRENT_BONUS,"
+            " OLD_BONUS, BONUS_REMAINED, DISCONT_PERCENT, EXPIRY_DATE, DATE_DELIVERY, CARRIER, DESCRIPTION,"
+            " E_MAIL) VALUES (?1, ?2, ?3, ?4, 1, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, NULL)");
+        auto trn = Prep(
+            "INSERT INTO SERVICING VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15,"
+            " ?16, ?17, ?18, ?19, ?20)");
+        auto wb = Prep("INSERT INTO WRITTEN_BONUS VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+        const int cards = std::max(2, o_.Cards / 100);
+        long long trnId = o_.Servicings, writtenId = summary_.WrittenBonuses;
+        const double start = rtl::EncodeDate(2025, 1, 1).Value();
+        for (int i = 0; i < cards; ++i) {
+            const int clientId = clients_ + 1 + i;
+            const long long cardId = static_cast<long long>(cards_.size()) + 1 + i;
+            const bool firm = r.Chance(0.25);
+            const TPerson person = Person(r);
+            const std::string name = firm ? std::string("ООО «") + r.Pick(demo::FirmWords()) + "»" : person.Full;
+            rtl::Variant phone = rtl::Variant::Null();
+            switch (i % 4) {
+                case 0: phone = Digits(r, 7); break;
+                case 1: phone = "8" + Digits(r, 10); break;
+                case 2: phone = "9" + Digits(r, 9); break;
+                default: break;
+            }
+            Run(*client, {clientId, firm ? 1 : 0, name, "loyal" + std::to_string(clientId) + "@mail.example",
+                          Address(r), phone, Digits(r, firm ? 10 : 12), rtl::Variant("Участник программы лояльности"),
+                          "[" + std::to_string(clientId) + "] " + name,
+                          rtl::EncodeDate(2024, 1 + r.Below(12), 1 + r.Below(28)).Value()});
+            // The year's servicings in time order; the level follows the turnover so far.
+            std::vector<double> times(o_.Servicings > 0 ? static_cast<std::size_t>(36 + r.Below(25)) : 0);
+            for (double& t : times) t = start + 365.0 * r.Real();
+            std::sort(times.begin(), times.end());
+            double turnover = 0, level = 0, balance = 0, monthStart = 0;
+            int month = 0;
+            for (double when : times) {
+                const int m = rtl::MonthOf(rtl::TDateTime(when)) - 1;
+                if (m != month) monthStart = balance, month = m;
+                const auto& t = terminals_[static_cast<std::size_t>(r.Below(static_cast<int>(terminals_.size())))];
+                const bool fuel = r.Chance(0.85);
+                int service;
+                do service = r.Below(static_cast<int>(oil_.size()));
+                while (oil_[static_cast<std::size_t>(service)] != fuel);
+                const double amount = fuel ? std::round((15 + r.Real() * 45) * 100) / 100 : 1 + r.Below(3);
+                const double price = prices_[static_cast<std::size_t>(service)][static_cast<std::size_t>(m)];
+                const double before = Round2(amount * price);
+                const double after = Round2(before * (1 - level / 100));
+                double bonus = Round2(after * bonusPercent / 100);
+                if (balance + bonus > maxBonus) bonus = std::max(0.0, Round2(maxBonus - balance));
+                balance = Round2(balance + bonus);
+                Run(*trn, {++trnId,
+                           cardId,
+                           clientId,
+                           kLoyaltyScheme,
+                           t.first,
+                           t.second,
+                           service + 1,
+                           when,
+                           amount,
+                           price,
+                           price,
+                           before,
+                           Round2(price * (1 - level / 100)),
+                           after,
+                           Round2(before - after),
+                           level,
+                           "%",
+                           bonus,
+                           balance,
+                           fuel ? 0 : 1});
+                ++summary_.Servicings;
+                turnover += before;
+                level = turnover >= 80000 ? 7.5 : turnover >= 40000 ? 5 : turnover >= 15000 ? 2.5 : 0;
+                if (balance >= 300 && r.Chance(0.06)) {
+                    static const char* const kinds[] = {"Оплата бонусами", "Обмен на подарок", "Списание по сроку"};
+                    const int kind = r.Below(3);
+                    const double off = kind == 0 ? Round2(balance * (0.3 + 0.7 * r.Real())) : kind == 1 ? 300 : balance;
+                    const double was = balance;
+                    balance = Round2(balance - off);
+                    Run(*wb, {++writtenId, cardId, when + 1.0 / 1440, t.first, t.second, was, off, balance, monthStart,
+                              kinds[kind]});
+                    ++summary_.WrittenBonuses;
+                }
+            }
+            const int expiryYear = 2026 + r.Below(3), expiryMonth = 1 + r.Below(12);
+            Run(*card, {cardId, kLoyaltyCards + 1 + i, clientId, kLoyaltyScheme, maxBonus, balance, monthStart,
+                        std::max(0.0, Round2(maxBonus - balance)), level,
+                        rtl::EncodeDate(expiryYear, expiryMonth, rtl::DaysInAMonth(expiryYear, expiryMonth)).Value(),
+                        rtl::EncodeDate(2024, 1 + r.Below(12), 1 + r.Below(28)).Value(), firm ? person.Short : name,
+                        "Участник программы лояльности"});
+        }
+        summary_.Clients += cards;
+        summary_.Cards += cards;
+        Step("loyalty programme", cards, cards);
     }
 
     ora::IEngineConnection& db_;

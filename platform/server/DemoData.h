@@ -3,10 +3,12 @@
 // states, bonus schemes and bonuses, card groups and subgroups with their history,
 // emitents and filials, service points with terminals, fuel and goods with monthly
 // prices, a year of servicings (2025) with amounts, discounts and bonuses, and written-off
-// bonuses. Beside the cards asked for, fleets: firms with six cards of every state and a
-// not issued one, served in some months only, moving between the subgroups of a card
-// group through the year; the summary counts them. The same options always give the same
-// database.
+// bonuses. Beside the cards asked for, a loyalty programme: one card in a hundred more (at
+// least two), whose discount grows with its turnover through the year, with clients of
+// their own (telephones of seven to eleven digits), their servicings and bonuses written
+// off; and fleets: firms with six cards of every state and a not issued one, served in
+// some months only, moving between the subgroups of a card group through the year; the
+// summary counts them. The same options always give the same database.
 #pragma once
 
 #include <cstdint>

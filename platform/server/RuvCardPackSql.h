@@ -40,5 +40,7 @@ void RegisterRuvCardTurnover(ora::TOraSession& session, const std::string& schem
 // The card register and its neighbours: the cards of a kind, the monthly turnover, the
 // group history, the cards not served.
 void RegisterRuvCardRegister(ora::TOraSession& session, const std::string& schema);
+// The bonus and discount procedures: bonus accounts, discount levels, written-off bonuses.
+void RegisterRuvCardBonus(ora::TOraSession& session, const std::string& schema);
 
 }  // namespace server::cardpack

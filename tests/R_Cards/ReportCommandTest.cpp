@@ -49,8 +49,8 @@ TEST_F(ReportCommandTest, MakesEachReportAndPrintsTheSummary) {
                                " --out " + file);
         ASSERT_EQ(r.Code, 0) << r.Output;
         EXPECT_NE(r.Output.find("(карты клиента)"), std::string::npos) << r.Output;
-        // Every card: the 40 asked for and two fleets of seven.
-        EXPECT_NE(r.Output.find("period 01.03.2025 - 31.03.2025, cards 54, rows "), std::string::npos) << r.Output;
+        // Every card: the 40 asked for, two of the loyalty programme and two fleets of seven.
+        EXPECT_NE(r.Output.find("period 01.03.2025 - 31.03.2025, cards 56, rows "), std::string::npos) << r.Output;
         EXPECT_NE(r.Output.find("saved " + file), std::string::npos) << r.Output;
         xltest::ExpectValidWorkbook(file);
         const xltest::TReadBack rb = xltest::ReadBack(file);

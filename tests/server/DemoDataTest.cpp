@@ -33,9 +33,10 @@ TEST(DemoData, TheSameOptionsMakeTheSameDatabase) {
     server::MakeDemoDatabase(dir / "c.db", o);
     EXPECT_EQ(Digest(dir / "a.db"), Digest(dir / "b.db"));
     EXPECT_NE(Digest(dir / "a.db"), Digest(dir / "c.db"));
-    // The cards asked for, and two fleets of seven cards with a client each.
-    EXPECT_EQ(s.Cards, 74);
-    EXPECT_EQ(s.Clients, 22);
+    // The cards asked for, two of the loyalty programme and two fleets of seven, each
+    // loyalty card and fleet with a client of its own.
+    EXPECT_EQ(s.Cards, 76);
+    EXPECT_EQ(s.Clients, 24);
     EXPECT_GT(s.Bytes, 0u);
     EXPECT_EQ(phases.back(), "indexes");
     auto db = ora::OpenSQLiteConnection(dir / "a.db");
@@ -45,16 +46,55 @@ TEST(DemoData, TheSameOptionsMakeTheSameDatabase) {
                            " OR CURRENT_BONUS < 0 OR AMOUNT <= 0");
     bad->Step();
     EXPECT_EQ(bad->ColumnInt(0), 0);
-    // The servicings asked for, and the fleets' on top.
+    // The servicings asked for, and the loyalty cards' and the fleets' on top.
     auto count = [&](const std::string& sql) {
         auto st = db->Prepare(sql);
         st->Step();
         return st->ColumnInt(0);
     };
     EXPECT_EQ(
-        count("SELECT count(*) FROM SERVICING t JOIN CARD c ON c.ID_CARD = t.ID_CARD WHERE c.NAME < 7826030000000000"),
+        count("SELECT count(*) FROM SERVICING t JOIN CARD c ON c.ID_CARD = t.ID_CARD WHERE c.NAME < 7826020000000000"),
         500);
     EXPECT_EQ(count("SELECT count(*) FROM SERVICING"), s.Servicings);
+    EXPECT_EQ(count("SELECT count(*) FROM WRITTEN_BONUS"), s.WrittenBonuses);
+}
+
+// What the bonus and discount reports need to show: cards whose discount level rises
+// through the year, bonus accounts with their maximum and what is left, write-offs of
+// several kinds whose balances add up, clients with telephones of seven digits and more.
+TEST(DemoData, TheLoyaltyCardsChangeTheirDiscountLevelAndWriteOffBonuses) {
+    auto db = ora::OpenSQLiteConnection(servertest::DemoFile());
+    auto count = [&](const std::string& sql) {
+        auto st = db->Prepare(sql);
+        st->Step();
+        return st->ColumnInt(0);
+    };
+    const std::string loyal = "SELECT ID_CARD FROM CARD WHERE RUV_TYPE = 6";
+    EXPECT_EQ(count("SELECT count(*) FROM (" + loyal + ")"), 3);
+    // Every loyalty card passes through the levels in time order and ends on the card's own.
+    EXPECT_EQ(count("SELECT count(*) FROM (" + loyal +
+                    ") l WHERE (SELECT count(DISTINCT DISCOUNT_PERCENT) FROM SERVICING t"
+                    " WHERE t.ID_CARD = l.ID_CARD) < 3"),
+              0);
+    EXPECT_EQ(count("SELECT count(*) FROM SERVICING a JOIN SERVICING b ON b.ID_CARD = a.ID_CARD AND b.DATEOF > a.DATEOF"
+                    " WHERE a.RUV_TYPE = 6 AND b.DISCOUNT_PERCENT < a.DISCOUNT_PERCENT"),
+              0);
+    EXPECT_EQ(
+        count("SELECT count(*) FROM CARD c WHERE c.RUV_TYPE = 6 AND (c.DISCONT_PERCENT <> (SELECT t.DISCOUNT_PERCENT"
+              " FROM SERVICING t WHERE t.ID_CARD = c.ID_CARD ORDER BY t.DATEOF DESC LIMIT 1) OR"
+              " abs(c.MAX_BONUS - c.CURRENT_BONUS - c.BONUS_REMAINED) > 0.001 OR c.CURRENT_BONUS > c.MAX_BONUS)"),
+        0);
+    EXPECT_GE(
+        count("SELECT count(DISTINCT DISCONT_TYPE) FROM WRITTEN_BONUS w JOIN CARD c ON c.ID_CARD = w.ID_CARD WHERE"
+              " c.RUV_TYPE = 6"),
+        2);
+    EXPECT_EQ(count("SELECT count(*) FROM WRITTEN_BONUS WHERE abs(BEFORE_BONUS - ADDED_BONUS - CURRENT_BONUS) > 0.001"),
+              0);
+    // Telephones of seven digits and of ten or eleven, each with an address.
+    EXPECT_GE(count("SELECT count(*) FROM CLIENT WHERE length(PHONE) = 7 AND ADDRESS IS NOT NULL"), 1);
+    EXPECT_GE(count("SELECT count(*) FROM CLIENT c JOIN CARD k ON k.CLIENT_ID = c.ID WHERE k.RUV_TYPE = 6 AND"
+                    " length(c.PHONE) >= 10"),
+              1);
 }
 
 // What the card register, the group history and the unserved cards need to show: the
