@@ -19,6 +19,13 @@ constexpr TCardOptionChoice kPosChoices[] = {
     {"all-other", "ALL_EXT", -1},
 };
 
+// The card kinds of the register, the items of the window's "Из выбранных, учитывать
+// карты" list, with the codes the server takes.
+constexpr TCardOptionChoice kCardKindChoices[] = {
+    {"issued", "NOTFREE", 0}, {"in-work", "IN_WORK", 1}, {"black-listed", "BLACKLIST", 2},
+    {"lost", "LOST", 3},      {"not-issued", "FREE", 4},
+};
+
 // The orders of the current bonuses, the items of the window's "Сортировать" group.
 constexpr TCardOptionChoice kOrderChoices[] = {
     {"number", "GRAPH_NUM", 0},
@@ -68,9 +75,20 @@ std::vector<TCardReportOption> MakeOptions() {
         {"service-detail",
          K::Flag,
          "",
-         "a detail per service: a row per service within each service point, or a group per service",
-         {{3, "ChBoxSRVDetail1"}, {5, "ChBoxSRVDetail2"}}},
-        {"points", K::List, "all|N[,N…]", "the service points, by number (default all)", {{3, "EditPan_Pos"}}},
+         "a detail per service: a row per service within each service point (entry 3) or card (entry 9), or a "
+         "group per service (entry 5)",
+         {{3, "ChBoxSRVDetail1"}, {5, "ChBoxSRVDetail2"}, {9, "chbDetailServices"}}},
+        {"points",
+         K::List,
+         "all|N[,N…]",
+         "the service points, by number (default all)",
+         {{3, "EditPan_Pos"}, {9, "edpnlPOSMonthTurnover"}}},
+        {"services",
+         K::List,
+         "all|N[,N…]",
+         "the services of the rows per service, by number (default all)",
+         {{9, "edpaSrvListCard"}},
+         "--service-detail"},
         {"oil-services",
          K::List,
          "all|N[,N…]",
@@ -105,6 +123,20 @@ std::vector<TCardReportOption> MakeOptions() {
          nullptr,
          kOrderChoices,
          "an order of the cards"},
+        {"card-kind",
+         K::Choice,
+         "KIND",
+         "the chosen cards the register lists (default issued)",
+         {{7, "CmBoxTypeCard"}},
+         nullptr,
+         kCardKindChoices,
+         "a card kind"},
+        {"inn", K::Flag, "", "the client's INN column", {{7, "chkShowINN"}}},
+        {"fax",
+         K::Flag,
+         "",
+         "the client's fax column",
+         {{7, "chbCardRegisterShowFAX"}, {11, "chbNotServedCardsShowFax"}}},
     };
 }
 

@@ -27,8 +27,9 @@ struct TCardOptionPlace {
     const char* Control2 = nullptr;
 };
 
-// A choice of a Choice option: its word, the server parameter whose value it stands for,
-// and its item in the window's radio groups (-1: the window does not offer it).
+// A choice of a Choice option: its word, the server parameter (or code) it stands for,
+// and its item in the window's radio groups or combo box (-1: the window does not offer
+// it).
 struct TCardOptionChoice {
     const char* Word;
     const char* Param;

@@ -31,6 +31,7 @@ TOTAL_FILL = PatternFill("solid", fgColor="FFF2CC")
 MONEY = "#,##0.00"
 QUANTITY = "#,##0.000"
 WHOLE = "0"
+NONZERO = "0;-0;;@"  # a whole number, nothing for 0 (a subgroup the card had none of)
 DATE_TIME = "dd.mm.yyyy hh:mm"
 
 
@@ -674,6 +675,173 @@ def written_of_bonus(wb):
 
 
 
+def reestr_card(wb):
+    """The card register. First band A1:I6, data A9:J9, summary A10:J20. The register
+    walks the server's cursor itself, so the fields are the cursor's columns. A numbers
+    the rows; H is the client's fax and I the INN (each hidden when not asked for, their
+    data staying in the sheet); E shows whether the client is in work."""
+    ws = wb.create_sheet("ReestrCard")
+    heading(ws, "I")
+    # The cards as they stand: the day of the report, not a period.
+    ws["A2"].value = "[#resOnDate] [#DTReport]"
+    header(ws, 6, [
+        ("A", None, "[#resNomber]"), ("B", None, "[#resCardNum]"), ("C", None, "[#resState]"),
+        ("D", "[#resClient]", "[#resTitle]"), ("E", "[#resClient]", "[#resActive]"),
+        ("F", "[#resClient]", "[#resAddress]"), ("G", "[#resClient]", "[#resTelephone]"),
+        ("H", "[#resClient]", "[#resFax]"), ("I", "[#resClient]", "[#resINN]"),
+    ], numbered=False)
+    # The row number counts on from the rule above the first row.
+    put(ws, "A9", "=A8+1", fmt=WHOLE, align="center", border=BOX)
+    data_row(ws, 9, [
+        ("B", "GRAPH_NUM", None, "center"), ("C", "CARD_STATE", None, "left"), ("D", "CLIENT_NAME", None, "left"),
+        ("E", "CLIENT_IN_WORK", '"+";"+";"–"', "center"), ("F", "ADDRESS", None, "left"),
+        ("G", "CLIENT_PHONE", None, "center"), ("H", "FAX", None, "center"), ("I", "VATNUMBER", None, "center"),
+    ])
+    totals(ws, 10, "A:B", "[#resAllCard]:", [("C", "[count GRAPH_NUM]", WHOLE)])
+    ws["C10"].alignment = Alignment(horizontal="left", vertical="center")
+    for letter in "DEFGHI":
+        put(ws, f"{letter}10", None, fill=TOTAL_FILL, border=Border(top=medium, bottom=thin))
+    legend_and_signature(ws, 12, "I")
+    widths(ws, {"A": 6, "B": 19, "C": 16, "D": 36, "E": 10, "F": 40, "G": 13, "H": 13, "I": 14, "J": 2})
+    for r in range(4, 6):
+        ws.row_dimensions[r].height = 6
+    page(ws, "A9", "6:8")
+
+
+MONTH_AMOUNTS = ["F", "H", "J", "L", "N", "P", "R", "T", "V", "X", "Z", "AB"]
+MONTH_SHARES = ["G", "I", "K", "M", "O", "Q", "S", "U", "W", "Y", "AA", "AC"]
+MONTH_FIELDS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"]
+SHARE = '0.00"%";-0.00"%";""'  # a month's share; nothing for a month without sales
+MONEY_OR_NONE = '#,##0.00;-#,##0.00;""'  # a month's sum; nothing for a month without sales
+
+
+def card_month_turnover_services(wb):
+    """Monthly turnover by services. First band A1:AD8; card header A10:AD10 (footer
+    A16:AD16), data A12:AD12, summary A18:AD28. Row 14 lays out a card on one row without
+    services: the report then deletes column E (the service) and the card's group, and
+    makes row 14 its data band. D is the row's sum over the period; each month has its
+    sum (F, H … AB) and its share of D (G, I … AC: the server's percent as text, and in
+    the totals the share computed in the sheet)."""
+    ws = wb.create_sheet("CardMonthTurnoverServices")
+    heading(ws, "AC")
+    columns = [("A", None, "[#resCardNum]"), ("B", None, "[#resHolder]"), ("C", None, "[#resClient]"),
+               ("D", None, "[#resTotal]"), ("E", None, "[#resService]")]
+    for n, (amount, share) in enumerate(zip(MONTH_AMOUNTS, MONTH_SHARES), start=1):
+        columns.append((amount, f"[#resMonth{n:02d}]", "[#resSum]"))
+        columns.append((share, f"[#resMonth{n:02d}]", "%"))
+    header(ws, 6, columns, numbered=False)
+    ws.row_dimensions[9].height = 3
+    total = "=" + "+".join(f"{c}{{r}}" for c in MONTH_AMOUNTS)
+
+    def months(row, fill=None, bold=False, italic=False, sums=False, top=None):
+        edge = Border(top=top, bottom=thin, left=thin, right=thin) if top else BOX
+        for amount, share, field in zip(MONTH_AMOUNTS, MONTH_SHARES, MONTH_FIELDS):
+            n = MONTH_FIELDS.index(field) + 1
+            put(ws, f"{amount}{row}", f"[sum {field}]" if sums else f"[{field}]", fmt=MONEY_OR_NONE, align="right", fill=fill,
+                bold=bold, italic=italic, border=edge)
+            if sums:
+                put(ws, f"{share}{row}", f'=IF($D{row}=0,"",{amount}{row}/$D{row}*100)', fmt=SHARE, align="right",
+                    fill=fill, bold=bold, italic=italic, border=edge)
+            else:
+                put(ws, f"{share}{row}", f"[PERCENT_{n}]", align="right", size=8, fill=fill, border=edge)
+        put(ws, f"D{row}", total.format(r=row), fmt=MONEY, align="right", fill=fill, bold=True, italic=italic,
+            border=edge)
+
+    # The card: its number alone in its cell, its holder and its client.
+    put(ws, "A10", "[GRAFNUM]", bold=True, align="center", fill=GROUP_FILL, border=Border(top=thin, bottom=thin, left=thin))
+    put(ws, "B10", "[OWNER]", bold=True, fill=GROUP_FILL, border=Border(top=thin, bottom=thin))
+    put(ws, "C10", "[Name]", fill=GROUP_FILL, border=Border(top=thin, bottom=thin))
+    for col in range(4, 31):
+        letter = openpyxl.utils.get_column_letter(col)
+        put(ws, f"{letter}10", None, fill=GROUP_FILL,
+            border=Border(top=thin, bottom=thin, right=thin) if letter == "AD" else Border(top=thin, bottom=thin))
+    # A service of the card.
+    for letter in "ABC":
+        put(ws, f"{letter}12", None, border=Border(left=thin) if letter == "A" else None)
+    put(ws, "E12", "[SERVICE]", border=BOX)
+    months(12)
+    # A card on one row (without services).
+    data_row(ws, 14, [("A", "GRAFNUM", None, "center"), ("B", "OWNER", None, "left"), ("C", "Name", None, "left")])
+    put(ws, "E14", None, border=BOX)
+    months(14)
+    footer = PatternFill("solid", fgColor="F2F2F2")
+    totals(ws, 16, "A:C", "[#resTotalCard]:", [], fill=footer, italic=True, top=thin)
+    put(ws, "E16", None, fill=footer, border=Border(top=thin, bottom=thin))
+    months(16, fill=footer, italic=True, sums=True, top=thin)
+    ws.row_dimensions[17].height = 6
+    totals(ws, 18, "A:C", "[#resTotal]:", [])
+    put(ws, "E18", None, fill=TOTAL_FILL, border=Border(top=medium, bottom=thin))
+    months(18, fill=TOTAL_FILL, bold=True, sums=True, top=medium)
+    legend_and_signature(ws, 20, "AC")
+    values = {"A": 18, "B": 26, "C": 30, "D": 12, "E": 22, "AD": 2}
+    for amount, share in zip(MONTH_AMOUNTS, MONTH_SHARES):
+        values[amount] = 10
+        values[share] = 7
+    widths(ws, values)
+    for r in range(4, 6):
+        ws.row_dimensions[r].height = 6
+    page(ws, "D10", "6:8")
+
+
+def cards_groups_history(wb):
+    """Card group history. First band A1:G7; card header A9:G9 (no footer), data
+    A11:G11, summary A13:G23. Each move: the day, the card group, the subgroup the card
+    left (number, name) and the one it went to."""
+    ws = wb.create_sheet("CardsGroupsHistory")
+    heading(ws, "F")
+    # Every move whenever it was: the day of the report, not a period.
+    ws["A2"].value = "[#resOnDate] [#DTReport]"
+    header(ws, 5, [
+        ("A", None, "[#resDateTransference]"), ("B", None, "[#resGroup]"),
+        ("C", "[#resOriginalValue]", "[#resNomber]"), ("D", "[#resOriginalValue]", "[#resSubGroup]"),
+        ("E", "[#resNewValue]", "[#resNomber]"), ("F", "[#resNewValue]", "[#resSubGroup]"),
+    ], numbered=False)
+    group_heading(ws, 9, "A:A", "[#resCard]:", "B:B", "[GRAFNUM]", "F")
+    data_row(ws, 11, [
+        ("A", "dateof", "dd.mm.yyyy", "center"), ("B", "name", None, "left"), ("C", "old_group_id", NONZERO, "center"),
+        ("D", "oldsubgroup", None, "left"), ("E", "group_id", NONZERO, "center"), ("F", "subgroup", None, "left"),
+    ])
+    totals(ws, 13, "A:A", "[#resTotal]:", [("B", "[count dateof]", WHOLE)])
+    ws["B13"].alignment = Alignment(horizontal="left", vertical="center")
+    for letter in "CDEF":
+        put(ws, f"{letter}13", None, fill=TOTAL_FILL, border=Border(top=medium, bottom=thin))
+    legend_and_signature(ws, 15, "F")
+    widths(ws, {"A": 16, "B": 24, "C": 8, "D": 22, "E": 8, "F": 22, "G": 2})
+    ws.row_dimensions[4].height = 6
+    ws.row_dimensions[8].height = 6
+    page(ws, "A9", "5:7")
+
+
+def unserved_cards(wb):
+    """Cards not served in the period. First band A1:K7, data A11:K11, summary A13:K25.
+    A numbers the rows; E is the client's fax (hidden when not asked for)."""
+    ws = wb.create_sheet("UnservedCards")
+    heading(ws, "H")
+    put(ws, "A4", "[#resNotPresentToService]", size=9, italic=True, align="center")
+    ws.merge_cells("A4:H4")
+    header(ws, 8, [
+        ("A", None, "[#resNomber]"), ("B", None, "[#resCardNum]"), ("C", None, "[#resHolder]"), ("D", None, "[#resState]"),
+        ("E", None, "[#resFax]"), ("F", None, "[#resPeriodOfValidity]"), ("G", "[#resBonuses]", "[#resCurrentBonus]"),
+        ("H", "[#resBonuses]", "[#resRemainingBonuse]"),
+    ], numbered=False)
+    put(ws, "A11", "=A10+1", fmt=WHOLE, align="center", border=BOX)
+    data_row(ws, 11, [
+        ("B", "GRAFNUM", None, "center"), ("C", "OWNER", None, "left"), ("D", "CARD_STATE", None, "left"),
+        ("E", "FAX", None, "center"), ("F", "EXPIRY_DATE", None, "center"), ("G", "CURRENT_BONUS", MONEY, "right"),
+        ("H", "BONUS_REMAINED", MONEY, "right"),
+    ])
+    ws.row_dimensions[12].height = 4
+    totals(ws, 13, "A:B", "[#resAllCard]:", [("C", "[count GRAFNUM]", WHOLE), ("D", None, None), ("E", None, None),
+                                             ("F", None, None), ("G", "[sum CURRENT_BONUS]", MONEY),
+                                             ("H", "[sum BONUS_REMAINED]", MONEY)])
+    ws["C13"].alignment = Alignment(horizontal="left", vertical="center")
+    legend_and_signature(ws, 15, "H")
+    widths(ws, {"A": 6, "B": 19, "C": 26, "D": 16, "E": 14, "F": 14, "G": 16, "H": 16, "I": 2, "J": 2, "K": 2})
+    for r in (5, 6, 7):
+        ws.row_dimensions[r].height = 6
+    page(ws, "A11", "8:10")
+
+
 def main():
     wb = openpyxl.Workbook()
     wb.remove(wb.active)
@@ -689,6 +857,10 @@ def main():
     discount_percent(wb)
     trn_of_level_discount(wb)
     written_of_bonus(wb)
+    reestr_card(wb)
+    card_month_turnover_services(wb)
+    cards_groups_history(wb)
+    unserved_cards(wb)
     wb.save(os.path.join(os.path.dirname(os.path.abspath(__file__)), "RUV_CardRep.xlsx"))
 
 

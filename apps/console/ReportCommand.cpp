@@ -5,6 +5,7 @@
 #include "CommandSupport.h"
 
 #include "R_Cards/uCardReportOptions.h"
+#include "R_Cards/uEXLReestrCard.h"
 #include "R_Cards/uEXLRuvCrdOth_TrnResult.h"
 #include "R_Cards/uEXLRuvCrd_CurrentBonus.h"
 #include "R_Cards/uEXLRuvCrd_DiscountPercent.h"
@@ -17,6 +18,9 @@
 #include "R_Cards/uEXLRuvCrd_TurnOver_POS_Services.h"
 #include "R_Cards/uEXLRuvCrd_TurnOver_Services.h"
 #include "R_Cards/uEXLWrittenOfBonus.h"
+#include "R_Cards/udmEXLRuvCrd_CardGroupHistory.h"
+#include "R_Cards/udmEXLRuvCrd_MonthTurnoverSRV.h"
+#include "R_Cards/udmexlUnservedCards.h"
 
 #include "ComUnits/uComDBFormLibInt.h"
 #include "ComUnits/uComFunctions.h"
@@ -69,6 +73,8 @@ struct TReportRequest {
     int Order = 0;  // the item of the window's "Сортировать" group
     int Round = 1;  // the decimals of the discount percent
     std::string PosKind = "ALL_EM";
+    std::string CardKind = "NOTFREE";  // the register's kind of cards
+    bool Inn = false, Fax = false;
     double DiscountFrom = 0, DiscountTo = 100;
     // The lists chosen by number (schemes, points, oil-services, goods-services); a list
     // not given, or "all", is every object of its kind.
@@ -92,7 +98,12 @@ constexpr TEntry kEntries[] = {
     {4, "Текущие бонусы", "each card's bonus account as it stands (no period)", false},
     {5, "Отчет по скидкам", "servicings summed per card (and service) and discount level"},
     {6, "Обслуживания при изменении скидки", "the servicings at which a discount level changed"},
+    {7, "Реестр карт", "the cards of a kind with their clients, as they stand (no period)", false},
     {8, "Списанные бонусы", "each bonus written off the cards"},
+    {9, "Месячные обороты по услугам",
+     "per card (with --service-detail per card and service) the sum paid in each month, with its share"},
+    {10, "История групп карт", "the cards' moves between card subgroups, whenever they were (no period)", false},
+    {11, "Необслуженные карты", "the cards without a servicing in the period"},
     {12, "Оборот по обслуживанию-2", "servicings by discount range and bonus scheme, cards counted per scheme"},
     {13, "Оборот по нефтепродуктам и сопутствующим товарам", "per card, oil products and goods apart and together"},
 };
@@ -133,8 +144,8 @@ void Usage(std::FILE* out) {
                  "  --entry N          the report, as numbered above\n"
                  "  --cards LIST       \"all\", or card numbers separated by commas\n"
                  "  --from DATE        first day of the period: YYYY-MM-DD or DD.MM.YYYY (a time may follow)\n"
-                 "  --to DATE          last day of the period (the whole day without a time); entry 4 takes\n"
-                 "                     no period\n"
+                 "  --to DATE          last day of the period (the whole day without a time); entries 4,\n"
+                 "                     7 and 10 take no period\n"
                  "  --out FILE         the workbook to write; its extension chooses the format\n"
                  "\n"
                  "Options:\n"
@@ -178,6 +189,8 @@ void TakeFlag(TReportRequest& r, const TCardReportOption& o, bool on) {
                  : w == "bonus"          ? &r.Bonus
                  : w == "service-totals" ? &r.ServiceTotals
                  : w == "service-detail" ? &r.ServiceDetail
+                 : w == "inn"            ? &r.Inn
+                 : w == "fax"            ? &r.Fax
                                          : nullptr;
     if (flag) *flag = on;
 }
@@ -190,6 +203,8 @@ std::string TakeValue(TReportRequest& r, const TCardReportOption& o, const std::
             if (!c) return "\"" + text + "\" is not " + o.ChoiceOf + " (" + CardChoiceWords(o, false) + ")";
             if (std::string(o.Word) == "order")
                 r.Order = c->Item;
+            else if (std::string(o.Word) == "card-kind")
+                r.CardKind = c->Param;
             else
                 r.PosKind = c->Param;
             return {};
@@ -285,7 +300,7 @@ std::string Parse(int argc, char** argv, TReportRequest& r, bool& help) {
     if (r.Entry < 0) return "--entry N is missing";
     if (!r.AllCards && r.Cards.empty()) return "--cards is missing";
     if (!FindEntry(r.Entry)->Period && !r.HaveFrom && !r.HaveTo) {
-        // The bonus accounts as they stand: the period is the day of the run.
+        // The accounts and cards as they stand: the period is the day of the run.
         r.From = rtl::Date();
         r.To = rtl::EndOfTheDay(r.From);
         r.HaveFrom = r.HaveTo = true;
@@ -300,6 +315,9 @@ std::string Parse(int argc, char** argv, TReportRequest& r, bool& help) {
         if (!CardOptionPlace(*o, r.Entry))
             return "--" + std::string(o->Word) + " is an option of entry " + CardOptionEntries(*o) + ", not of entry " +
                    std::to_string(r.Entry) + " (its options: " + CardOptionsOfEntry(r.Entry) + ")";
+    // The services of entry 9 are chosen only for its rows per service, as on its page.
+    for (const TCardReportOption* o : words)
+        if (std::string(o->Word) == "services" && !r.ServiceDetail) return "--services needs --service-detail";
     return {};
 }
 
@@ -405,9 +423,11 @@ void SendList(vcl::TComponent* owner, ora::TOraSession* s, const std::string& sc
 }
 
 // The lists the entry's procedures read, as the window sends them for it: the bonus
-// schemes of entry 12, the service points of entry 3, the oil products and goods of
-// entry 13.
-void SendLists(vcl::TComponent* owner, ora::TOraSession* s, const std::string& schema, const TReportRequest& r) {
+// schemes of entry 12, the service points of entries 3 and 9 (and the services of entry 9
+// with its rows per service), the oil products and goods of entry 13, the card list of the
+// register (entry 7).
+void SendLists(vcl::TComponent* owner, ora::TOraSession* s, const std::string& schema, const TReportRequest& r,
+               const std::vector<long long>& cards) {
     const auto numbers = [&r](const char* word) {
         auto it = r.Lists.find(word);
         return it == r.Lists.end() ? std::vector<long long>{} : it->second;
@@ -418,7 +438,19 @@ void SendLists(vcl::TComponent* owner, ora::TOraSession* s, const std::string& s
                     "SELECT RUV_TYPE, NAME FROM " + schema + ".BONUS_SCHEME");
         SendList(owner, s, schema, "GET_SELECT_SHEM_LIST", "PID_SHEM_LIST", schemes);
     }
-    if (r.Entry == 3) {
+    if (r.Entry == 7) {
+        // Every chosen card by its number, whatever its state: the register picks its kind.
+        TDBItemList list;
+        for (long long c : cards) list.Add(new TDBItem("карта: " + std::to_string(c), static_cast<double>(c)));
+        SendList(owner, s, schema, "GET_SELECT_CARDLIST", "PID_CARDLIST", list);
+    }
+    if (r.Entry == 9 && r.ServiceDetail) {
+        TDBItemList services;
+        ChosenItems(services, owner, s, numbers("services"), "service",
+                    "SELECT ID_SERVICE, NAME FROM " + schema + ".SERVICE");
+        SendList(owner, s, schema, "GET_SELECT_SERVICELIST", "PID_SERVICELIST", services);
+    }
+    if (r.Entry == 3 || r.Entry == 9) {
         TDBItemList points;
         ChosenItems(points, owner, s, numbers("points"), "service point",
                     "SELECT ID_POS, NAME FROM " + schema + ".POS");
@@ -486,7 +518,7 @@ int Run(const TReportRequest& r) {
     }
     if (cards.empty()) throw rtl::Exception("the database has no cards");
     SendCards(owner.get(), session, schema, cards);
-    SendLists(owner.get(), session, schema, r);
+    SendLists(owner.get(), session, schema, r, cards);
     if (r.Entry == 5) SendAllServices(owner.get(), session, schema);
 
     // The window's parameter set, and the states of the window's controls the reports read.
@@ -508,9 +540,13 @@ int Run(const TReportRequest& r) {
     params.CreateParam(ptFloat, "numedtDscntRange1")->SetValue(r.DiscountFrom);
     params.CreateParam(ptFloat, "numedtDscntRange2")->SetValue(r.DiscountTo);
     params.CreateParam(ptInteger, "RG_CrdOrderBy_Rep3")->SetAsInteger(r.Order);
+    params.CreateParam(ptBoolean, "chbDetailServices")->SetAsBoolean(r.ServiceDetail);
+    params.CreateParam(ptString, "CmBoxTypeCard")->SetAsString(r.CardKind);
 
     // The report of the entry with the flags the window sets on it (FormReport_EXL).
-    TEXLBaseRuvRep_OthersCards* report = nullptr;
+    TEXLBaseTXComReport_Ruv* report = nullptr;
+    TEXLReestrCard* reestr = nullptr;
+    std::string title = std::string(FindEntry(r.Entry)->Caption) + " (" + TranslateAplText(rstr_ClientCards) + ")";
     switch (r.Entry) {
         case 0: {
             auto* trn = vcl::Create<TEXLRuvCrd_Trn>(nullptr, session, schema);
@@ -543,21 +579,40 @@ int Run(const TReportRequest& r) {
             else
                 report = vcl::Create<TEXLRuvCrd_TurnOver_POS>(nullptr, session, schema);
             break;
-        case 13: report = vcl::Create<TEXLRuvCrd_TurnOilGoods>(nullptr, session, schema); break;
         case 4: report = vcl::Create<TEXLRuvCrd_CurrentBonus>(nullptr, session, schema); break;
         case 5: report = vcl::Create<TEXLRuvCrd_DiscountPercent>(nullptr, session, schema); break;
         case 6: report = vcl::Create<TEXLRuvCrd_TrnOfLevelDiscount>(nullptr, session, schema); break;
+        case 7: {
+            report = reestr = vcl::Create<TEXLReestrCard>(nullptr, session, schema);
+            reestr->ShowINN = r.Inn;
+            reestr->ShowFax = r.Fax;
+            // Titled with the kind, as the window titles it with its list's caption.
+            for (const TCorrespondence_Str_Name& k : ReestrCardTypes())
+                if (k.Value == r.CardKind) title = std::string(FindEntry(7)->Caption) + " (" + k.Name + ")";
+            break;
+        }
         case 8: report = vcl::Create<TEXLWrittenOfBonus>(nullptr, session, schema); break;
+        case 9: report = vcl::Create<TdmEXLRuvCrd_MonthTurnoverSRV>(nullptr, session, schema); break;
+        case 10: report = vcl::Create<TdmEXLRuvCrd_CardGroupHistory>(nullptr, session, schema); break;
+        case 11: {
+            auto* unserved = vcl::Create<TdmexlUnservedCards>(nullptr, session, schema);
+            unserved->ShowFax = r.Fax;
+            report = unserved;
+            break;
+        }
+        case 13: report = vcl::Create<TEXLRuvCrd_TurnOilGoods>(nullptr, session, schema); break;
         default: report = vcl::Create<TEXLRuvCrd_TrnFlat>(nullptr, session, schema); break;
     }
     // From here on the report lives as long as its interface does.
     rtl::IPtr<IEXLReportDM> made(report);
     report->Params = &params;
-    made->SetTitle(std::string(FindEntry(r.Entry)->Caption) + " (" + TranslateAplText(rstr_ClientCards) + ")");
+    made->SetTitle(title);
     made->SetPeriod(r.From, r.To);
     report->UseCurrentRecord = false;
     made->Execute();
-    const int rows = report->DS->RecordCount();
+    // The register lays out its cursor itself; the others their data set.
+    const int rows = reestr ? reestr->ospGET_CARDS_LIST->RecordCount()
+                            : dynamic_cast<TEXLBaseRuvRep_OthersCards*>(report)->DS->RecordCount();
     const bool saved = made->SaveToFile(r.Out);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("%s\n", made->GetTitle().c_str());
@@ -565,7 +620,7 @@ int Run(const TReportRequest& r) {
         std::printf("  period %s - %s, cards %zu, rows %d\n", rtl::FormatDateTime("dd.mm.yyyy", r.From).c_str(),
                     rtl::FormatDateTime("dd.mm.yyyy", r.To).c_str(), cards.size(), rows);
     else
-        std::printf("  as the accounts stand, cards %zu, rows %d\n", cards.size(), rows);
+        std::printf("  as they stand, cards %zu, rows %d\n", cards.size(), rows);
     if (saved) {
         std::printf("  saved %s (%s) in %.1f s\n", made->GetSavedFileName().c_str(),
                     SizeText(std::filesystem::file_size(made->GetSavedFileName(), ec)).c_str(), seconds);

@@ -111,6 +111,8 @@ public:
         Servicings();
         SaveCards();
         LoyaltyProgramme();
+        // After the loyalty programme: the fleets take the numbers after every one made.
+        Fleets();
         Step("indexes", 0, 1);
         CreateIndexes(db_);
         db_.Commit();
@@ -360,6 +362,164 @@ private:
         ins->Finish();
         summary_.Cards = static_cast<int>(n);
         Step("cards", n, n);
+    }
+
+    long long MaxId(const char* table, const char* column) {
+        auto st = db_.Prepare((std::string("SELECT coalesce(max(") + column + "), 0) FROM " + table).c_str());
+        st->Step();
+        return st->ColumnInt(0);
+    }
+
+    // Fleets: firms whose cards the card register, the group history and the list of
+    // unserved cards are about. Made after everything above from a random stream of its
+    // own, with numbers after the largest ones already made, so every row above stays as
+    // it is. One fleet for every 500 cards (at least two), each a firm with its INN, fax
+    // and telephone (one fleet in three no longer in work), with six cards under one card
+    // group: three in work, one blocked, one black-listed and one lost (the last three
+    // served only until the month they stopped), and one card of its stock not issued.
+    // The cards move between the group's subgroups through 2025 (the moves kept in the
+    // group history, the last one in the subgroup lists); a card in work is served in
+    // about two months of three, so each month has cards without servicings; one card of
+    // each fleet expired in 2025.
+    void Fleets() {
+        TRandom r(o_.Seed ^ 0x464C45455453ull);
+        const int fleets = std::max(2, o_.Cards / 500);
+        std::vector<std::pair<int, int>> subgroups;  // (subgroup, group)
+        {
+            auto st = db_.Prepare("SELECT ID_SUBGROUP, ID_SUPERGROUP FROM CARD_SUBGROUP ORDER BY ID_SUBGROUP");
+            while (st->Step())
+                subgroups.emplace_back(static_cast<int>(st->ColumnInt(0)), static_cast<int>(st->ColumnInt(1)));
+        }
+        auto client = Prep(
+            "INSERT INTO CLIENT (ID, WHO, NAME, IN_WORK, E_MAIL, ADDRESS, PHONE, FAX, VATNUMBER, PASSPORT,"
+            " DESCRIPTION, EXT_INFO, FIELD_FOR_FIND, ID_EMITENT, DATE_REG) VALUES"
+            " (?1, 1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, NULL, ?9, NULL, ?10, 1, ?11)");
+        auto card = Prep(
+            "INSERT INTO CARD (ID_CARD, NAME, CLIENT_ID, RUV_TYPE, ID_CARD_STATE, MAX_BONUS, CURRENT_BONUS,"
+            " OLD_BONUS, BONUS_REMAINED, DISCONT_PERCENT, EXPIRY_DATE, DATE_DELIVERY, CARRIER, DESCRIPTION,"
+            " E_MAIL) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, NULL)");
+        auto trn = Prep(
+            "INSERT INTO SERVICING VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15,"
+            " ?16, ?17, ?18, ?19, ?20)");
+        auto item = Prep("INSERT INTO CARD_SUBGROUP_ITEM VALUES (?1, ?2, ?3)");
+        auto hist = Prep("INSERT INTO CARD_GROUP_HISTORY VALUES (?1, ?2, ?3, ?4, ?5)");
+        long long clientId = MaxId("CLIENT", "ID"), cardId = MaxId("CARD", "ID_CARD"),
+                  trnId = MaxId("SERVICING", "ID_TRN"), historyId = MaxId("CARD_GROUP_HISTORY", "ID");
+        long long number = 7826030000000000LL;
+        const int states[] = {1, 1, 1, 2, 3, 4};
+        int made = 0;
+        for (int f = 0; f < fleets; ++f) {
+            const std::string name =
+                std::string(f % 2 ? "АО" : "ООО") + " «" + r.Pick(demo::FirmWords()) + "-Автопарк»";
+            ++clientId;
+            const bool inWork = f % 3 != 2;
+            Run(*client, {clientId, name, inWork ? 1 : 0, "fleet" + std::to_string(clientId) + "@mail.example",
+                          Address(r), "8" + Digits(r, 10), "8" + Digits(r, 10), Digits(r, 10),
+                          "Договор на обслуживание автопарка № " + std::to_string(500 + f),
+                          "[" + std::to_string(clientId) + "] " + name,
+                          rtl::EncodeDate(2021 + r.Below(3), 1 + r.Below(12), 1 + r.Below(28)).Value()});
+            // One group: the fleet's cards move among its subgroups (a group has two or more).
+            const int group =
+                subgroups.empty()
+                    ? 0
+                    : subgroups[static_cast<std::size_t>(r.Below(static_cast<int>(subgroups.size())))].second;
+            std::vector<int> own;
+            for (const auto& [sub, g] : subgroups)
+                if (g == group) own.push_back(sub);
+            const int scheme = r.Chance(0.5) ? 4 : 2;
+            const TScheme& s = kSchemes[scheme - 1];
+            const int expired = r.Below(6);
+            for (int k = 0; k < 7; ++k) {
+                const bool issued = k < 6;
+                const int state = issued ? states[k] : 100;
+                // The month the card stopped being served (blocked, black-listed, lost).
+                const int stopped = state == 1 ? 13 : 3 + r.Below(7);
+                ++cardId;
+                double balance = 0, monthStart = 0;
+                if (issued && o_.Servicings > 0) {
+                    for (int m = 1; m < stopped && m <= 12; ++m) {
+                        if (state == 1 && !r.Chance(0.65)) continue;
+                        monthStart = balance;
+                        const int days = rtl::DaysInAMonth(2025, m);
+                        std::vector<double> times(static_cast<std::size_t>(1 + r.Below(4)));
+                        for (double& t : times) t = rtl::EncodeDate(2025, m, 1).Value() + days * r.Real();
+                        std::sort(times.begin(), times.end());
+                        for (double when : times) {
+                            const auto& t =
+                                terminals_[static_cast<std::size_t>(r.Below(static_cast<int>(terminals_.size())))];
+                            const bool fuel = r.Chance(0.9);
+                            int service;
+                            do service = r.Below(static_cast<int>(oil_.size()));
+                            while (oil_[static_cast<std::size_t>(service)] != fuel);
+                            const double amount = fuel ? std::round((30 + r.Real() * 60) * 100) / 100 : 1 + r.Below(3);
+                            const double price =
+                                prices_[static_cast<std::size_t>(service)][static_cast<std::size_t>(m - 1)];
+                            const double before = Round2(amount * price);
+                            const double after = Round2(before * (1 - s.Discount / 100));
+                            double bonus = Round2(after * s.Bonus / 100);
+                            if (s.MaxBonus > 0 && balance + bonus > s.MaxBonus)
+                                bonus = std::max(0.0, Round2(s.MaxBonus - balance));
+                            balance = Round2(balance + bonus);
+                            Run(*trn, {++trnId,
+                                       cardId,
+                                       clientId,
+                                       scheme,
+                                       t.first,
+                                       t.second,
+                                       service + 1,
+                                       when,
+                                       amount,
+                                       price,
+                                       price,
+                                       before,
+                                       Round2(price * (1 - s.Discount / 100)),
+                                       after,
+                                       Round2(before - after),
+                                       s.Discount,
+                                       "%",
+                                       bonus,
+                                       balance,
+                                       fuel ? 0 : 1});
+                            ++summary_.Servicings;
+                        }
+                    }
+                }
+                const int expiryYear = k == expired ? 2025 : 2026 + r.Below(3);
+                const int expiryMonth = k == expired ? 2 + r.Below(9) : 1 + r.Below(12);
+                const std::string driver = Person(r).Short;
+                Run(*card,
+                    {cardId, ++number, issued ? rtl::Variant(clientId) : rtl::Variant::Null(), scheme, state,
+                     s.MaxBonus, balance, monthStart, std::max(0.0, Round2(s.MaxBonus - balance)), s.Discount,
+                     rtl::EncodeDate(expiryYear, expiryMonth, rtl::DaysInAMonth(expiryYear, expiryMonth)).Value(),
+                     issued ? rtl::Variant(rtl::EncodeDate(2024, 1 + r.Below(12), 1 + r.Below(28)).Value())
+                            : rtl::Variant::Null(),
+                     issued ? rtl::Variant(driver) : rtl::Variant::Null(),
+                     state == 3
+                         ? rtl::Variant("Внесена в чёрный список по заявлению клиента")
+                         : (state == 4 ? rtl::Variant("Утеряна, выдана замена")
+                                       : (issued ? rtl::Variant::Null() : rtl::Variant("Резерв автопарка " + name)))});
+                ++made;
+                if (!issued || own.empty()) continue;
+                // Joined the group in January, then moved one to three times through the year.
+                int current = own[static_cast<std::size_t>(r.Below(static_cast<int>(own.size())))];
+                double when = rtl::EncodeDate(2025, 1, 1 + r.Below(20)).Value();
+                Run(*hist, {++historyId, cardId, current, rtl::Variant::Null(), when});
+                const int moves = 1 + r.Below(3);
+                for (int m = 0; m < moves && own.size() > 1; ++m) {
+                    int next;
+                    do next = own[static_cast<std::size_t>(r.Below(static_cast<int>(own.size())))];
+                    while (next == current);
+                    when += 20 + r.Below(100);
+                    if (when >= rtl::EncodeDate(2025, 12, 31).Value()) break;
+                    Run(*hist, {++historyId, cardId, next, current, when});
+                    current = next;
+                }
+                Run(*item, {current, cardId, when});
+            }
+        }
+        summary_.Clients += fleets;
+        summary_.Cards += made;
+        Step("fleets", fleets, fleets);
     }
 
     // The loyalty programme, made after everything above from a random stream of its own,

@@ -6,7 +6,9 @@
 // bonuses. Beside the cards asked for, a loyalty programme: one card in a hundred more (at
 // least two), whose discount grows with its turnover through the year, with clients of
 // their own (telephones of seven to eleven digits), their servicings and bonuses written
-// off; the summary counts them. The same options always give the same database.
+// off; and fleets: firms with six cards of every state and a not issued one, served in
+// some months only, moving between the subgroups of a card group through the year; the
+// summary counts them. The same options always give the same database.
 #pragma once
 
 #include <cstdint>

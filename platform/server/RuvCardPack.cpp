@@ -250,6 +250,7 @@ void RegisterRuvCardPack(ora::TOraSession& s, const std::string& schema) {
                           dataset},
                          GetCardTrn1});
     cardpack::RegisterRuvCardTurnover(s, schema);
+    cardpack::RegisterRuvCardRegister(s, schema);
     cardpack::RegisterRuvCardBonus(s, schema);
 }
 

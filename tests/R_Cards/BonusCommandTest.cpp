@@ -67,7 +67,7 @@ TEST_F(BonusCommandTest, ReportMakesEachBonusReportWithTotalsEqualToSQL) {
         // Current bonuses by scheme, with no period.
         TRun r = Report(4, "--order scheme", out / ("bonus" + e));
         ASSERT_EQ(r.Code, 0) << r.Output;
-        EXPECT_NE(r.Output.find("as the accounts stand, cards 42, rows 42"), std::string::npos) << r.Output;
+        EXPECT_NE(r.Output.find("as they stand, cards 56, rows 56"), std::string::npos) << r.Output;
         TSheetRows sheet = ReadSheet(out / ("bonus" + e), "CurrentBonus");
         EXPECT_TRUE(sheet.Hidden("F"));
         int total = Row(sheet, "Итого по отчёту:");
