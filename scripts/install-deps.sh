@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev
   libsqlite3-dev zlib1g-dev libminizip-dev libexpat1-dev libcurl4-openssl-dev
+  # the server edition: the client library to build, the server for its tests
+  libpq-dev postgresql
   # the fuzz targets: clang with its fuzzer and sanitizer runtimes, the symbolizer for
   # readable stacks
   clang libfuzzer-14-dev libclang-rt-14-dev llvm-14

@@ -1,5 +1,7 @@
 #include "ConsoleHost.h"
 
+#include "ora/Engine.h"
+
 #include "rtl/Cp1251.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Files.h"
@@ -63,6 +65,7 @@ int TConsoleHost::ServiceClosed(TServiceHost* host, void*, const char* identity,
 }
 
 std::string DatabaseFileProblem(const std::string& file) {
+    if (ora::IsServerAddress(file)) return {};
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)

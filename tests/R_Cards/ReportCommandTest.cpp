@@ -49,7 +49,8 @@ TEST_F(ReportCommandTest, MakesEachReportAndPrintsTheSummary) {
                                " --out " + file);
         ASSERT_EQ(r.Code, 0) << r.Output;
         EXPECT_NE(r.Output.find("(карты клиента)"), std::string::npos) << r.Output;
-        EXPECT_NE(r.Output.find("period 01.03.2025 - 31.03.2025, cards 40, rows "), std::string::npos) << r.Output;
+        // Every card: the 40 asked for, two of the loyalty programme and two fleets of seven.
+        EXPECT_NE(r.Output.find("period 01.03.2025 - 31.03.2025, cards 56, rows "), std::string::npos) << r.Output;
         EXPECT_NE(r.Output.find("saved " + file), std::string::npos) << r.Output;
         xltest::ExpectValidWorkbook(file);
         const xltest::TReadBack rb = xltest::ReadBack(file);
@@ -67,7 +68,7 @@ TEST_F(ReportCommandTest, BadInputIsNamedAndLeavesNoFile) {
     } cases[] = {
         {"--db " + out / "none.db" + " --entry 0 --cards all" + Period() + "--out " + file, 2,
          "none.db\" does not exist"},
-        {"--db " + Db() + " --entry 7 --cards all" + Period() + "--out " + file, 2, "--entry 7 is not a report"},
+        {"--db " + Db() + " --entry 14 --cards all" + Period() + "--out " + file, 2, "--entry 14 is not a report"},
         {"--db " + Db() + " --entry 0 --cards 12,7826010000000003" + Period() + "--out " + file, 2,
          "no such card in the database: 12"},
         {"--db " + Db() + " --entry 0 --cards ''" + Period() + "--out " + file, 2, "--cards names no card"},

@@ -38,7 +38,8 @@ TEST(DemoDbCommand, MakesTheDatabaseAndRefusesWhatItCannotDo) {
     const TRun made = Console("demo-db --cards 20 --servicings 50 --seed 2 " + file);
     EXPECT_EQ(made.code, 0) << made.output;
     EXPECT_NE(made.output.find("Made " + file + " (schema RUV)"), std::string::npos) << made.output;
-    EXPECT_NE(made.output.find("cards 20"), std::string::npos) << made.output;
+    EXPECT_NE(made.output.find("cards 36"), std::string::npos)
+        << made.output;  // two loyalty cards, two fleets of seven
     EXPECT_TRUE(std::filesystem::exists(file));
     const TRun again = Console("demo-db " + file);
     EXPECT_EQ(again.code, 2);  // a bad argument like any other
@@ -83,9 +84,15 @@ TEST(DemoDbCommand, TwoRunsOnOneFileAtOnceLeaveOneWholeDatabase) {
             auto check = db->Prepare("PRAGMA integrity_check");
             ASSERT_TRUE(check->Step());
             EXPECT_EQ(check->ColumnText(0), "ok");
+            // As many servicings as the run that made it says (the loyalty programme adds
+            // its own to those asked for).
+            const TRun& made = ra.code == 0 ? ra : rb;
+            const std::size_t said = made.output.rfind("servicings ");
+            ASSERT_NE(said, std::string::npos) << made.output;
             auto count = db->Prepare("SELECT COUNT(*) FROM SERVICING");
             ASSERT_TRUE(count->Step());
-            EXPECT_EQ(count->ColumnInt(0), 20000);
+            EXPECT_EQ(count->ColumnInt(0), std::stoi(made.output.substr(said + 11)));
+            EXPECT_GE(count->ColumnInt(0), 20000);
         }
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
     }
