@@ -451,6 +451,14 @@ TEST_F(ConsoleJob, AReadOnlyInstallWorksForAnOrdinaryUser) {
         fs::copy(program / f, install / f, fs::copy_options::copy_symlinks);
     fs::permissions(install, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    // Writable again at the end, so that an ordinary user running the tests can remove it.
+    struct TWritableAgain {
+        fs::path Folder;
+        ~TWritableAgain() {
+            std::error_code ec;
+            fs::permissions(Folder, fs::perms::owner_write, fs::perm_options::add, ec);
+        }
+    } writableAgain{install};
     for (const char* d : {"home", "cwd", "tmp"}) fs::create_directories(user / d);
     fs::copy_file(db, user / "job.db");
     for (const auto& e : fs::recursive_directory_iterator(user))
