@@ -3,12 +3,14 @@
 #include "ComUnits/uComFuncOfServices.h"
 #include "ComUnits/uComFunctions.h"
 #include "ComUnits/uINIConfig.h"
+#include "res/Ucomlanguages.h"
 #include "rtl/Convert.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Files.h"
 #include "rtl/FloatToText.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/Strings.h"
+#include "rtl/UserFolders.h"
 #include "ymacomp/ReportSettings.h"
 
 #include <cstdio>
@@ -18,8 +20,29 @@ namespace {
 
 std::unique_ptr<rtl::TIniFile>& Store() {
     static std::unique_ptr<rtl::TIniFile> store =
-        std::make_unique<rtl::TIniFile>(rtl::HostExeFolder() + "ComFormGFG.INI");
+        std::make_unique<rtl::TIniFile>(rtl::ProgramSettingsFile("ComFormGFG.INI"));
     return store;
+}
+
+void WarnNotKept(const std::exception& e) {
+    static bool warned = false;
+    if (warned) return;
+    warned = true;
+    ShowKindBoxActive(
+        CaseMessageTxt("Настройки окна не сохранены: ", "The window's settings were not kept: ") + rtl::Trim(e.what()),
+        0);
+}
+
+// Runs a write to the store. A store that cannot be written (a read-only home, a full
+// disk) must not stop the window: the operator is warned once per process and loses only
+// the choices not kept.
+template <class TWrite>
+void Keep(TWrite write) {
+    try {
+        write();
+    } catch (const rtl::EIniFileException& e) {
+        WarnNotKept(e);
+    }
 }
 
 std::string ModuleName() { return rtl::ExtractFileName(GetModulePath()); }
@@ -30,7 +53,7 @@ rtl::TDateTime ReadDate(const std::string& schema, const char* key) {
 }
 
 void WriteDate(const std::string& schema, const char* key, rtl::TDateTime value) {
-    ComFormGFG().WriteString(GFGSection(schema, "Period"), key, GFGDateTimeText(value));
+    Keep([&] { ComFormGFG().WriteString(GFGSection(schema, "Period"), key, GFGDateTimeText(value)); });
 }
 
 std::string OrderSection(const std::string& schema) { return GFGSection(schema, "OrderBy"); }
@@ -108,13 +131,13 @@ void GetReportPeriod(const std::string& schema, rtl::TDateTime& begin, rtl::TDat
 // ---- sort orders
 
 void WriteOrder(const std::string& schema, const std::string& ident, const std::string& order) {
-    ComFormGFG().WriteString(OrderSection(schema), ident, order);
+    Keep([&] { ComFormGFG().WriteString(OrderSection(schema), ident, order); });
 }
 bool ReadOrder(const std::string& schema, const std::string& ident, std::string& order) {
     return ReadKey(OrderSection(schema), ident, order);
 }
 void DeleteOrder(const std::string& schema, const std::string& ident) {
-    ComFormGFG().DeleteKey(OrderSection(schema), ident);
+    Keep([&] { ComFormGFG().DeleteKey(OrderSection(schema), ident); });
 }
 void WriteDefaultOrder(const std::string& schema, const std::string& ident, const std::string& order) {
     WriteOrder(schema, ident + "_def", order);
@@ -186,13 +209,13 @@ void SetSetting(const std::string& schema, const std::string& prefix, const std:
     const rtl::TVarType t = value.VarType();
     rtl::TIniFile& ini = ComFormGFG();
     if (t == rtl::TVarType::varString || t == rtl::TVarType::varUString) {
-        ini.WriteString(section, key, value.AsString());
+        Keep([&] { ini.WriteString(section, key, value.AsString()); });
     } else if (t == rtl::TVarType::varDate) {
-        ini.WriteString(section, key, GFGDateTimeText(rtl::TDateTime(value.AsDouble())));
+        Keep([&] { ini.WriteString(section, key, GFGDateTimeText(rtl::TDateTime(value.AsDouble()))); });
     } else if (t == rtl::TVarType::varBoolean) {
-        ini.WriteBool(section, key, value.AsBoolean());
+        Keep([&] { ini.WriteBool(section, key, value.AsBoolean()); });
     } else if (IsNumberKind(t)) {
-        ini.WriteString(section, key, rtl::FloatToStr(value.AsDouble(), rtl::InvariantFormatSettings()));
+        Keep([&] { ini.WriteString(section, key, rtl::FloatToStr(value.AsDouble(), rtl::InvariantFormatSettings())); });
     } else {
         ShowBoxActive("uComFormGFG.SetSetting:\r\nSection: " + section + "\r\n" + "Key: " + key + "\r\n" +
                           "Incorrect type of written value",
@@ -225,17 +248,23 @@ void SaveReportSettings(const std::string& schema, yma::TReportSettings& setting
     const std::string section = GFGSection(schema, "ReportSettings");
     rtl::TIniFile& ini = ComFormGFG();
     rtl::TStringList* list = settings.EmailList();
-    if (!list || list->Count() == 0) {
-        ini.DeleteKey(section, "ELst");
-        ini.DeleteKey(section, "EInd");
-    } else {
-        ini.WriteString(section, "ELst", "\"" + list->DelimitedText() + "\"");
-        ini.WriteInteger(section, "EInd", settings.EmailIndex());
-    }
-    if (settings.ShortStyle()) ini.WriteInteger(section, "Shrt", 1);
-    else ini.DeleteKey(section, "Shrt");
-    if (settings.UseCurrentAddress()) ini.WriteInteger(section, "AtAdr", 1);
-    else ini.DeleteKey(section, "AtAdr");
+    Keep([&] {
+        if (!list || list->Count() == 0) {
+            ini.DeleteKey(section, "ELst");
+            ini.DeleteKey(section, "EInd");
+        } else {
+            ini.WriteString(section, "ELst", "\"" + list->DelimitedText() + "\"");
+            ini.WriteInteger(section, "EInd", settings.EmailIndex());
+        }
+        if (settings.ShortStyle())
+            ini.WriteInteger(section, "Shrt", 1);
+        else
+            ini.DeleteKey(section, "Shrt");
+        if (settings.UseCurrentAddress())
+            ini.WriteInteger(section, "AtAdr", 1);
+        else
+            ini.DeleteKey(section, "AtAdr");
+    });
 }
 
 void LoadReportSettings(const std::string& schema, yma::TReportSettings& settings) {

@@ -1,9 +1,12 @@
-// The window settings store "ComFormGFG.INI" beside the host program: the report period
-// and the day it was saved, the sort orders of the grids, typed free settings and the
-// report output settings. Sections are "<SCHEMA>/<module>/<kind>", the module being the
-// plug-in's file name. Every read and write goes to the file at once; a missing or
-// unreadable file gives the defaults, and a stored value that does not read as its type
-// is taken as absent (except through GetSetting, which reports it).
+// The window settings store "ComFormGFG.INI": the user's own in the user's configuration
+// folder, over the one beside the host program (rtl::ProgramSettingsFile). It holds the
+// report period and the day it was saved, the sort orders of the grids, typed free
+// settings and the report output settings. Sections are "<SCHEMA>/<module>/<kind>", the
+// module being the plug-in's file name. Every read and write goes to the file at once; a
+// missing or unreadable file gives the defaults, and a stored value that does not read as
+// its type is taken as absent (except through GetSetting, which reports it). A setting
+// that cannot be written costs that setting alone: the first such failure of the process
+// is shown as a warning naming the file and the cause, and the work goes on.
 #pragma once
 
 #include "rtl/DateTime.h"
@@ -17,7 +20,7 @@ namespace yma {
 class TReportSettings;
 }
 
-// The store's file (fixed at load: the host program's folder + "ComFormGFG.INI").
+// The store's file (fixed at load).
 rtl::TIniFile& ComFormGFG();
 // Points the store at another file (a host with its settings elsewhere; tests).
 void SetComFormGFGFileName(const std::string& fileName);

@@ -7,6 +7,7 @@
 #include "res/Ucomresources.h"
 #include "rtl/Files.h"
 #include "rtl/Strings.h"
+#include "rtl/UserFolders.h"
 #include "vcl/Forms.h"
 #include "vcl/UserInterface.h"
 #include "vcl/WinApi.h"
@@ -43,7 +44,10 @@ TDebugSink& Sink() {
     return sink;
 }
 
+// A control character (NUL, CR, LF, tab …) in a path cuts it short or splits it where the
+// system or a list of names reads it, so it is as unsafe as a delimiter.
 bool IsForbidden(char c) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
     switch (c) {
     case '"': case '*': case '/': case ':': case '<': case '>': case '?': case '[': case ']': case '\\': case '|':
         return true;
@@ -123,7 +127,7 @@ std::string ReportFileExt(std::string_view name) {
         if (f == "xls" || f == "xlsx" || f == "xlsm") return rtl::ChangeFileExt(name, "." + f);
     }
     // Read through a second handle on the same settings file, at every call.
-    const rtl::TIniFile ini(INIConfig().FileName());
+    const rtl::TIniFile ini = INIConfig().File();
     return rtl::ChangeFileExt(name, ini.ReadInteger("EXPORT_SETTINGS", "Export_Type", 0) != 0 ? ".xlsm" : ".xls");
 }
 
@@ -143,7 +147,7 @@ void DeleteFilesCsv(std::string_view commaText) {
     DeleteFiles(list.get());
 }
 
-bool DebugIniExists() { return rtl::FileExists(rtl::HostExeFolder() + "Debug.ini"); }
+bool DebugIniExists() { return rtl::ProgramFileExists("Debug.ini"); }
 
 void GotoBookmarkEx(db::TDataSet* dataSet, const db::TBookmark& bookmark) {
     if (!dataSet || !bookmark.Valid() || !dataSet->BookmarkValid(bookmark)) return;

@@ -50,11 +50,12 @@ class TCustomForm;
 // The form that owns the active window, or nullptr.
 vcl::TCustomForm* GetActiveForm();
 
-// Replaces the characters a file name may not hold (" * / : < > ? [ ] \ |) by "_"; with
-// keepDrive the first three characters stay. A name made only of dots ("." or "..")
+// Replaces the characters a file name may not hold (" * / : < > ? [ ] \ |, and every
+// control character: NUL, CR, LF, tab, DEL …) by "_"; with keepDrive the first three
+// characters stay. A name made only of dots ("." or "..")
 // would name the folder itself or its parent, so it becomes "_".
 std::string CleanPathText(std::string_view text, bool keepDrive);
-// Cleans only the file-name part of a path (carriage return and blank are replaced too);
+// Cleans only the file-name part of a path (the blank is replaced too);
 // the folder part stays as it is.
 std::string CleanFileName(std::string_view path);
 
@@ -68,7 +69,8 @@ std::unique_ptr<rtl::TStringList> CommaTextToList(std::string_view text);
 // Deletes every file of the list, ignoring failures; the list must be given.
 void DeleteFiles(const rtl::TStringList* files);
 void DeleteFilesCsv(std::string_view commaText);
-// True when "Debug.ini" exists in the host program's folder.
+// True when "Debug.ini" exists in the user's configuration folder or the host program's
+// folder.
 bool DebugIniExists();
 // a becomes the smaller, b the larger value.
 void OrderPair(double& a, double& b) noexcept;

@@ -2,6 +2,9 @@
 
 #include "rtl/Files.h"
 #include "rtl/Strings.h"
+#include "rtl/UserFolders.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -61,6 +64,9 @@ std::string WrdUnscramble(const std::string& stored) {
 TINIConfig::TINIConfig(std::string iniFileName, std::string hostFolder)
     : ini_(std::move(iniFileName)), hostFolder_(std::move(hostFolder)) {}
 
+TINIConfig::TINIConfig(rtl::TIniFile ini, std::string hostFolder)
+    : ini_(std::move(ini)), hostFolder_(std::move(hostFolder)) {}
+
 std::string TINIConfig::DefaultPath() const {
     const std::string host = hostFolder_.empty() ? std::string(".") + rtl::PathDelim : rtl::IncludeTrailingPathDelimiter(hostFolder_);
     return host + "Reports" + rtl::PathDelim;
@@ -106,6 +112,12 @@ std::string TINIConfig::GetRepTmpltFldr() const { return ReadFolder(kCom, "RepTm
 void TINIConfig::SetRepTmpltFldr(const std::string& v) { WriteFolder(kCom, "RepTmpltFldr", v, DefaultRepTmpltFldr()); }
 std::string TINIConfig::GetRepTempFldr() const { return ReadFolder(kCom, "RepTempFldr", DefaultRepTempFldr()); }
 void TINIConfig::SetRepTempFldr(const std::string& v) { WriteFolder(kCom, "RepTempFldr", v, DefaultRepTempFldr()); }
+
+std::string TINIConfig::GetRepWorkFldr() const {
+    const std::string folder = GetRepTempFldr();
+    if (rtl::DirectoryExists(folder) && ::access(folder.c_str(), W_OK | X_OK) == 0) return folder;
+    return rtl::UserTempFolder();
+}
 
 std::string TINIConfig::GetSendRepFldr() const {
     std::string folder = rtl::IncludeTrailingPathDelimiter(ini_.ReadString(kMail, "SendRepFldr", DefaultSendRepFldr()));
@@ -180,7 +192,7 @@ void TINIConfig::SetWrd(const std::string& v) { ini_.WriteString(kMail, "Wrd", W
 int TINIConfig::GetExport_Type() const { return ini_.ReadInteger(kExport, "Export_Type", 0); }
 
 TINIConfig& INIConfig() {
-    static TINIConfig config(rtl::HostExeFolder() + "Settings.ini", rtl::HostExeFolder());
+    static TINIConfig config(rtl::ProgramSettingsFile("Settings.ini"), rtl::HostExeFolder());
     return config;
 }
 

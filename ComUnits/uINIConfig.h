@@ -1,7 +1,9 @@
-// Typed access to the workstation settings file "Settings.ini" beside the console
-// program. One reading and one writing operation per key, named after the key. Nothing
-// is cached: every read goes to the file, so a value changed by hand or by another
-// module is seen at once. A missing file, section or key gives the key's default.
+// Typed access to the workstation settings file "Settings.ini": the user's own in the
+// user's configuration folder over the one beside the console program (see
+// rtl::ProgramSettingsFile). One reading and one writing operation per key, named after
+// the key. Nothing is cached: every read goes to the files, so a value changed by hand or
+// by another module is seen at once. A missing file, section or key gives the key's
+// default.
 #pragma once
 
 #include "rtl/IniFile.h"
@@ -13,7 +15,13 @@ public:
     // iniFileName: the settings file; hostFolder: the console program's folder (with its
     // trailing delimiter), the base of the default folders.
     TINIConfig(std::string iniFileName, std::string hostFolder);
+    // The same over a settings file that may stand over a fallback.
+    TINIConfig(rtl::TIniFile ini, std::string hostFolder);
+    // The file written (and read first).
     const std::string& FileName() const noexcept { return ini_.FileName(); }
+    // The settings file as this object reads it; a copy is a second handle on the same
+    // files.
+    const rtl::TIniFile& File() const noexcept { return ini_; }
 
     // Folders. Getters create the folder (with its parents) and return the text even when
     // it could not be made. Setters trim the value, put the default folder in place of an
@@ -24,6 +32,11 @@ public:
     void SetRepTmpltFldr(const std::string& value);
     std::string GetRepTempFldr() const;
     void SetRepTempFldr(const std::string& value);
+    // Where work files go: the report temporary folder when this user may write into
+    // it, else a private folder of the user's in the system's temporary folder
+    // (rtl::UserTempFolder), so a program installed read-only still makes its reports.
+    // Raises when neither can be used, naming the latter.
+    std::string GetRepWorkFldr() const;
     std::string GetSendRepFldr() const;
     void SetSendRepFldr(const std::string& value);
     // FACT_AUTOSAVE / Path: the default of AutoSaveFolder; read only.
@@ -103,5 +116,6 @@ std::string WrdScramble(const std::string& password);
 bool IsWrdScrambled(const std::string& stored);
 std::string WrdUnscramble(const std::string& stored);
 
-// The module's settings: "Settings.ini" in the host program's folder, fixed at load.
+// The module's settings: "Settings.ini" in the user's configuration folder over the one in
+// the host program's folder, fixed at load.
 TINIConfig& INIConfig();

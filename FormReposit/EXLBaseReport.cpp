@@ -253,7 +253,7 @@ void TEXLBaseReportDM::BuildProgress(rtl::TObject*, int done, int total) {
         if (!StepProgress("")) UserBreak();
 }
 
-void TEXLBaseReportDM::RunBuild(const std::string& fileName) {
+std::string TEXLBaseReportDM::RunBuild(const std::string& fileName, bool newName) {
     // The module's progress window follows the layout of the records, unless the report
     // hooked progress itself.
     bool own = !EXLReport->OnProgress;
@@ -266,9 +266,18 @@ void TEXLBaseReportDM::RunBuild(const std::string& fileName) {
         if (progressOpen_) CloseProgress();
         progressOpen_ = false;
     };
+    // Once the workbook is written, taking its name is what remains: a cancel pressed
+    // during the write (Ctrl+C in the console) is heard there, while nothing is placed yet.
+    auto goOn = [this] {
+        if (!progressOpen_) return true;
+        RestartProgress(CaseMessageTxt("Сохранение файла", "Saving the file"), 1);
+        return StepProgress("");
+    };
+    std::string saved;
     try {
         if (fileName.empty()) EXLReport->Show();
-        else BuildFile(EXLReport, fileName, INIConfig().GetRepTempFldr());
+        else
+            saved = BuildFile(EXLReport, fileName, INIConfig().GetRepWorkFldr(), newName, goOn);
     } catch (const std::bad_alloc&) {
         restore();
         // Without the progress of the layout (a silent run) the report's records are named.
@@ -281,6 +290,7 @@ void TEXLBaseReportDM::RunBuild(const std::string& fileName) {
         throw;
     }
     restore();
+    return saved;
 }
 
 void TEXLBaseReportDM::RaiseOutOfMemory(const std::string& step, long long rows) {
@@ -305,7 +315,7 @@ void TEXLBaseReportDM::Show() {
     }
 }
 
-bool TEXLBaseReportDM::Save(const std::string& fileName) {
+bool TEXLBaseReportDM::Save(const std::string& fileName, bool newName) {
     std::string clean = CleanFileName(fileName);
     std::string name = rtl::ExtractFileName(clean);
     if (clean.empty() || name.empty() || name[0] == '.')
@@ -313,10 +323,10 @@ bool TEXLBaseReportDM::Save(const std::string& fileName) {
     // The old file is not deleted first: BuildFile replaces it only with a finished build,
     // so a failed or empty run leaves the last good report (KeepOldFile changes nothing).
     OutFileName = clean;
-    return BuildToFile();
+    return BuildToFile(newName);
 }
 
-bool TEXLBaseReportDM::BuildToFile() {
+bool TEXLBaseReportDM::BuildToFile(bool newName) {
     std::string folder = rtl::ExtractFileDir(OutFileName);
     if (folder.empty()) folder = ".";
     if (!LPDirectoryExists(folder)) {
@@ -331,8 +341,8 @@ bool TEXLBaseReportDM::BuildToFile() {
             SavedFileName.clear();
             return false;
         }
-        RunBuild(OutFileName);
-        SavedFileName = OutFileName;
+        SavedFileName.clear();
+        SavedFileName = RunBuild(OutFileName, newName);
         return true;
     } catch (const std::exception& e) {
         if (!IsUserBreak(e)) ShowKindMsg(ErrorText(e), 1);
@@ -340,7 +350,9 @@ bool TEXLBaseReportDM::BuildToFile() {
     }
 }
 
-void TEXLBaseReportDM::BuildFile(xl::TEXLReport* component, const std::string& target, const std::string& tempFolder) {
+std::string TEXLBaseReportDM::BuildFile(xl::TEXLReport* component, const std::string& target,
+                                        const std::string& tempFolder, bool newName,
+                                        const std::function<bool()>& goOn) {
     std::string folder = rtl::IncludeTrailingPathDelimiter(tempFolder.empty() ? rtl::GetTempDir() : tempFolder);
     // What reports killed while saving left behind is of no use to anyone: it goes before
     // this build adds its own (here and beside the target, where a move across file
@@ -371,15 +383,30 @@ void TEXLBaseReportDM::BuildFile(xl::TEXLReport* component, const std::string& t
     }
     component->Print = print;
     component->Options = options;
-    if (!LPMoveFile(work, target)) {
+    try {
+        if (goOn && !goOn()) RaiseUserBreak();
+    } catch (...) {
+        LPDeleteFile(work);
+        throw;
+    }
+    std::string saved = target;
+    if (newName) {
+        try {
+            saved = LPMoveFileToNewName(work, target);
+        } catch (...) {
+            LPDeleteFile(work);
+            throw;
+        }
+    } else if (!LPMoveFile(work, target)) {
         const int cause = errno;
         LPDeleteFile(work);
         const std::string why = LPDirectoryExists(target) ? "a folder has that name" : std::strerror(cause);
         throw rtl::EInOutError("Cannot move \"" + work + "\" to \"" + target + "\": " + why);
     }
     xl::TSpreadsheetShell& shell = xl::TSpreadsheetShell::Instance();
-    if (options & xl::xlroOpenAfterSave) shell.Show(target);
-    if (print) shell.Print(target, component->PrinterName, component->Copies);
+    if (options & xl::xlroOpenAfterSave) shell.Show(saved);
+    if (print) shell.Print(saved, component->PrinterName, component->Copies);
+    return saved;
 }
 
 // ---- dictionary

@@ -15,6 +15,7 @@
 #include "xl/EXLReport.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,9 +62,11 @@ public:
     // Builds the workbook and opens it in the viewer (or tells that there is no data).
     // Errors are shown as error messages (the user break silently) and not passed on.
     virtual void Show();
-    // Builds into OutFileName. False (and a message) when its folder does not exist or
-    // there is no data; errors are shown (unless the user break) and passed on.
-    virtual bool BuildToFile();
+    // Builds into OutFileName (with newName, into the first free name of its numbered
+    // series, see BuildFile) and sets SavedFileName to the file written. False (and a
+    // message) when its folder does not exist or there is no data; errors are shown
+    // (unless the user break) and passed on.
+    virtual bool BuildToFile(bool newName = false);
     // value := Format(item's text, [field's value]).
     virtual void FormatFieldValue(xl::TEXLReportField* item, db::TField* field, rtl::Variant& value);
     // The data field of a format caption; none here.
@@ -83,8 +86,11 @@ public:
     void SetPrint(int copies, int printerIndex);
     // Cleans the file name's characters and builds into it. An empty name, or a file
     // name part that is empty or starts with ".", raises "<name>.Save: "<given>" file is
-    // not define". An existing file is replaced only when the build succeeds.
-    bool Save(const std::string& fileName);
+    // not define". An existing file is replaced only when the build succeeds; with
+    // newName it is never replaced: the report takes the first free name of the name's
+    // numbered series ("Rep.xls", "Rep0.xls" …) in the step that places it, so two
+    // processes saving at once never take one name. SavedFileName tells the name taken.
+    bool Save(const std::string& fileName, bool newName = false);
     rtl::TDateTime GetReportTime() const;
 
     // ---- dictionary
@@ -148,9 +154,13 @@ public:
     void SetCellsOfParser(const std::string& block, TMyCellsParser& parser);
     static void ClearCutCopyMode(xl::TWorkbook* application);
     // Builds into a work file of the temporary folder (a unique name with the target's
-    // extension) and moves it over the target; a failed build or move leaves the target
-    // as it was and raises.
-    static void BuildFile(xl::TEXLReport* component, const std::string& target, const std::string& tempFolder);
+    // extension) and moves it over the target, or with newName to the first free name of
+    // the target's numbered series (never replacing a file); answers the name the file
+    // took. A failed build or move leaves the target as it was and raises. goOn, when
+    // given, is asked once the workbook is written and before it takes its name (the
+    // point of no return): false removes the work file and raises the user break.
+    static std::string BuildFile(xl::TEXLReport* component, const std::string& target, const std::string& tempFolder,
+                                 bool newName = false, const std::function<bool()>& goOn = {});
 
     // ---- state
     std::string Title;
@@ -187,10 +197,12 @@ protected:
     void PrepareFmtFields();
     void SetPrintOptions();
     void DoFieldValue(rtl::TObject* sender, const std::string& field, rtl::Variant& value);
-    // Runs the component's build with the module's progress window. Memory that runs out
-    // raises as RaiseOutOfMemory says, naming the records laid out so far (all the
-    // report's records when the layout reports no progress).
-    void RunBuild(const std::string& fileName);
+    // Runs the component's build with the module's progress window, whose cancel button
+    // is heard until the file takes its name; answers the name of the file written (empty
+    // for a workbook shown). Memory that runs out raises as RaiseOutOfMemory says, naming
+    // the records laid out so far (all the report's records when the layout reports no
+    // progress).
+    std::string RunBuild(const std::string& fileName, bool newName = false);
     // For memory that ran out at `step` with `rows` rows reached: the report's records go
     // (the run has failed, and the message needs memory to be made) and rtl::EOutOfMemory
     // names the report, the step and the rows and suggests a shorter period or fewer

@@ -329,6 +329,15 @@ bool TEXLBaseTXComReportDM::SaveToFile(const std::string& fileName) {
     }
 }
 
+bool TEXLBaseTXComReportDM::SaveToNewFile(const std::string& fileName) {
+    try {
+        return Save(fileName, true);
+    } catch (const std::exception& e) {
+        if (OnSaveError) OnSaveError(ErrorText(e), this);
+        throw;
+    }
+}
+
 bool TEXLBaseTXComReportDM::SaveToFolder(const std::string& folder, const std::string& extension) {
     // A title holding a path delimiter must not reach into another folder.
     std::string title = Title;

@@ -68,6 +68,10 @@ public:
     virtual bool SaveToFolder(const std::string& folder, const std::string& extension) = 0;
     virtual std::string GetSavedFileName() = 0;
     virtual TDBItemList* GetItemList() = 0;
+    // SaveToFile without replacing any file: the first free name of the name's numbered
+    // series is taken in the step that places the report (see TEXLBaseReportDM::Save);
+    // GetSavedFileName tells which.
+    virtual bool SaveToNewFile(const std::string& fileName) = 0;
 
 protected:
     ~IEXLReportDM() = default;
@@ -108,6 +112,7 @@ public:
     virtual ora::TOraStoredProc* GetInfEmitentProc();
     // Save; a failure reaches OnSaveError first and is passed on.
     bool SaveToFile(const std::string& fileName) override;
+    bool SaveToNewFile(const std::string& fileName) override;
 
     // ---- counting
     // Chooses the counting procedure: over the items data set's records, or one pass.

@@ -216,6 +216,9 @@ public:
     // ---- output and delivery
     void SaveReport(TRepCaptionItem* item, IEXLReportDM* report);
     void SendReport(TRepCaptionItem* item, IEXLReportDM* report);
+    // Saves under the name, or with the settings' "new name" under the first free name of
+    // its series, taken as the file is placed (never replacing a file).
+    bool SaveReportFile(IEXLReportDM* report, const std::string& fileName);
     void UnPrepareByEmail();
     // Sends every job through the form library's mail sender, then clears the jobs.
     void SendJobs();

@@ -19,8 +19,6 @@
 #include "rtl/Strings.h"
 #include "vcl/CheckLst.h"
 
-#include <set>
-
 namespace {
 
 constexpr const char* kDecoratedMainBaseForm1MailUnit = "FormReposit/uDecoratedMainBaseForm1";
@@ -44,9 +42,14 @@ void TDecoratedMainBaseForm_1::GetReportFileName(int index, std::string& fileNam
     std::string path = rtl::IncludeTrailingPathDelimiter(TargetFolder) + RepItemBox->Items()->Strings(index) + ".xls";
     path = CleanFileName(path);
     path = LPExpandUNCFileName(path);
-    path = ReportFileExt(path);
-    if (ReportSettings1->IsNewFileName()) path = LPUniqueFileName(path);
-    fileName = path;
+    // With the settings' "new name" the name stays as wanted here: the report takes the
+    // first free name of its series as it is placed (SaveReportFile), in one step, so a
+    // console saving beside this one cannot take the same name.
+    fileName = ReportFileExt(path);
+}
+
+bool TDecoratedMainBaseForm_1::SaveReportFile(IEXLReportDM* report, const std::string& fileName) {
+    return ReportSettings1->IsNewFileName() ? report->SaveToNewFile(fileName) : report->SaveToFile(fileName);
 }
 
 std::string TDecoratedMainBaseForm_1::AddresseeFolder(const std::string& key) const {
@@ -86,7 +89,7 @@ void TDecoratedMainBaseForm_1::SaveReport(TRepCaptionItem* item, IEXLReportDM* r
     std::string file;
     GetReportFileName(item->Index, file);
     // A report that could not be written is not saved: it is listed as such.
-    if (report->SaveToFile(file))
+    if (SaveReportFile(report, file))
         AddResult(*SavedList, item, report->GetSavedFileName());
     else
         AddResult(*NotSavedList, item, file);
@@ -112,9 +115,9 @@ void TDecoratedMainBaseForm_1::SendReport(TRepCaptionItem* item, IEXLReportDM* r
                       ">");
         return;
     }
-    if (report->SaveToFile(file)) {
+    if (SaveReportFile(report, file)) {
         AddResult(*SavedList, item, report->GetSavedFileName());
-        EMailJobs().Add(key, file);
+        EMailJobs().Add(key, report->GetSavedFileName());
     } else {
         AddResult(*NotSavedList, item, file);
     }
@@ -167,28 +170,30 @@ void TDecoratedMainBaseForm_1::SendJobs() {
         if (jobs.Count() > 0) {
             // Copies of the files go out, so a report the operator opens meanwhile is no obstacle.
             try {
-                const std::string temp = rtl::IncludeTrailingPathDelimiter(INIConfig().GetRepTempFldr());
+                const std::string temp = rtl::IncludeTrailingPathDelimiter(INIConfig().GetRepWorkFldr());
                 for (int i = 0; i < jobs.Count(); ++i) {
                     const std::string key = jobs.Strings(i);
                     const std::string work = key.empty() ? temp + Today() : temp + key + "/" + Today();
                     std::unique_ptr<rtl::TStringList> files =
                         CommaTextToList(static_cast<TStringObject*>(jobs.Objects(i))->Text);
-                    rtl::TStringList targets;
-                    std::string quoted;
                     // Reports of one name prepared for the addressee (runs into other send
-                    // folders, or on another day) meet in one working folder: each copy
-                    // gets a name of its own there, as saving makes one, so none replaces
-                    // another.
-                    std::set<std::string> taken;
-                    auto isTaken = [&taken](const std::string& name) { return taken.count(name) > 0; };
-                    for (int k = 0; k < files->Count(); ++k) {
-                        const std::string target =
-                            UniqueFileName(work + "/" + rtl::ExtractFileName(files->Strings(k)), isTaken);
-                        taken.insert(target);
-                        targets.Add(target);
-                        quoted += (k ? "," : "") + std::string("\"") + target + "\"";
+                    // folders, or on another day) meet in one working folder, and so may
+                    // the copies of another console sending at the same time: each copy
+                    // takes a name of its own there in the step that makes it, so none
+                    // replaces another.
+                    rtl::TStringList copies;
+                    try {
+                        if (!LPForceDirectories(work)) break;
+                        for (int k = 0; k < files->Count(); ++k)
+                            copies.Add(LPCopyFileToNewName(files->Strings(k),
+                                                           work + "/" + rtl::ExtractFileName(files->Strings(k))));
+                    } catch (...) {
+                        DeleteFiles(&copies);
+                        throw;
                     }
-                    if (!LPCopyFiles(files->CommaText(), targets.CommaText())) break;
+                    std::string quoted;
+                    for (int k = 0; k < copies.Count(); ++k)
+                        quoted += (k ? "," : "") + std::string("\"") + copies.Strings(k) + "\"";
                     prepared.AddObject(key, new TStringObject(quoted));
                 }
             } catch (const std::exception&) {

@@ -10,7 +10,7 @@ RTL_DEFINE_CLASS(TDecoratedMainBaseForm_RUV, TDecoratedMainBaseForm_1)
 
 std::string BaseReportSetting() {
     // The workstation's settings file, opened once for the process.
-    static rtl::TIniFile settings(INIConfig().FileName());
+    static rtl::TIniFile settings = INIConfig().File();
     return rtl::Trim(settings.ReadString("RUV_LOCAL_SETTINGS", "BASE_REPORT", "EXL"));
 }
 

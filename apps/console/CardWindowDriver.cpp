@@ -459,7 +459,10 @@ void TCardWindowDriver::SetOption(const std::string& name, const std::string& va
         char* end = nullptr;
         const double wanted = std::strtod(text.c_str(), &end);
         const std::string range = NumberText(number->MinValue()) + " to " + NumberText(number->MaxValue());
-        if (text.empty() || *end != 0) Fail("\"" + value + "\" is not a number for " + name + " (" + range + ")");
+        // NaN compares unequal to everything, so the check below would let the edit's old
+        // value pass for it: it and the infinities are no numbers an edit takes.
+        if (text.empty() || *end != 0 || !std::isfinite(wanted))
+            Fail("\"" + value + "\" is not a number for " + name + " (" + range + ")");
         TypeAndLeave(number, value, list);
         if (std::abs(number->Value() - wanted) > 1e-9)
             Fail("\"" + value + "\" is not a value " + name + " takes (" + range + ")");

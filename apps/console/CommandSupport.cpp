@@ -1,6 +1,8 @@
 #include "CommandSupport.h"
 
 #include "res/Ucomlanguages.h"
+#include "rtl/Exceptions.h"
+#include "rtl/ExclusiveFiles.h"
 #include "rtl/Files.h"
 #include "rtl/Format.h"
 #include "rtl/Strings.h"
@@ -12,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 bool ParseWhole(const std::string& text, long long& out) {
@@ -83,17 +86,38 @@ int WithUserInterface(vcl::TUserInterface& ui, const std::function<int()>& work)
     return work();
 }
 
+std::string SchemaNameProblem(const std::string& option, const std::string& value) {
+    const bool name = !value.empty() && value.size() <= 128 && !(value[0] >= '0' && value[0] <= '9') &&
+                      std::all_of(value.begin(), value.end(), [](char c) {
+                          return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+                      });
+    if (name) return {};
+    return option + " \"" + value + "\" is not a schema name (letters, digits and _, not beginning with a digit)";
+}
+
+std::string FolderProblem(const std::string& folder) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) return {};
+    // A folder that cannot even be looked at (a loop of links, a name part too long) is
+    // told with the system's cause; "does not exist" would send the operator looking.
+    if (ec && ec != std::errc::no_such_file_or_directory) return "cannot be used: " + ec.message();
+    return std::filesystem::exists(folder, ec) ? "is not a folder" : "does not exist";
+}
+
 std::string CheckOutputFolder(const std::string& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (!std::filesystem::is_directory(folder))
-        return "the output folder \"" + folder + "\" does not exist and cannot be made" +
-               (ec ? ": " + ec.message() : "");
-    const std::string probe = rtl::IncludeTrailingPathDelimiter(folder) + ".console-run-" + std::to_string(::getpid());
-    FILE* f = std::fopen(probe.c_str(), "w");
-    if (!f) return "the output folder \"" + folder + "\" cannot be written";
-    std::fclose(f);
-    std::remove(probe.c_str());
+    if (const std::string problem = FolderProblem(folder); !problem.empty())
+        return "the output folder \"" + folder + "\" " +
+               (problem == "does not exist" ? problem + " and cannot be made" + (ec ? ": " + ec.message() : "")
+                                            : problem);
+    // A file of our own, made exclusively: a name planted in a shared folder (a link to
+    // another file, say) is neither followed nor truncated.
+    try {
+        rtl::CreateWorkFile(rtl::IncludeTrailingPathDelimiter(folder) + ".console-run").Remove();
+    } catch (const rtl::EInOutError& e) {
+        return "the output folder \"" + folder + "\" cannot be written: " + std::strerror(e.ErrorCode());
+    }
     return {};
 }
 
@@ -225,9 +249,9 @@ void TFolderLitter::Sweep() {
 }
 
 std::vector<std::string> ViewerWorkbooks() {
-    // The workbook engine names a shown workbook "report-<process>-<n>.xlsx" in the
-    // temporary folder.
-    const std::string prefix = "report-" + std::to_string(::getpid()) + "-";
+    // The workbook engine names a shown workbook as a work file of its process,
+    // "report.~<process>-<n>.xlsx", in the temporary folder.
+    const std::string prefix = "report.~" + std::to_string(::getpid()) + "-";
     std::vector<std::pair<fs::file_time_type, std::string>> found;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(rtl::GetTempDir(), ec)) {

@@ -49,6 +49,15 @@ std::string HelpEntry(const std::string& head, const std::string& text, std::siz
 std::optional<int> EndAfterParse(const char* command, const std::string& error, bool help,
                                  void (*usage)(std::FILE*));
 
+// A schema (or the login that names it) goes into the statements as a name: it must be
+// one (ASCII letters, digits and _, not beginning with a digit, at most 128 characters).
+// Answers the error naming the option and the value, or nothing.
+std::string SchemaNameProblem(const std::string& option, const std::string& value);
+
+// What keeps `folder` from being used as a folder ("does not exist", "is not a folder",
+// "cannot be used: " and the system's cause, say a loop of links); empty for a folder.
+// Never throws.
+std::string FolderProblem(const std::string& folder);
 // The output folder must take files: it is made when missing, and a file is tried in it.
 // Answers what is wrong with it, naming the folder; empty when it takes files.
 std::string CheckOutputFolder(const std::string& folder);

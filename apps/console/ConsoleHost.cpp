@@ -11,6 +11,9 @@
 #include "vcl/WinApi.h"
 #include "xl/Shell.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 
 RTL_DEFINE_CLASS(TConsoleMainForm, vcl::TForm)
@@ -61,10 +64,26 @@ int TConsoleHost::ServiceClosed(TServiceHost* host, void*, const char* identity,
     return self->Status;
 }
 
+std::string DatabaseFileProblem(const std::string& file) {
+    if (ora::IsServerAddress(file)) return {};
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return "does not exist (make one with: console demo-db \"" + file + "\")";
+        return std::string("cannot be used: ") + std::strerror(errno);
+    }
+    if (S_ISDIR(st.st_mode)) return "is a folder, not a database file";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "is a device, not a database file";
+    if (!S_ISREG(st.st_mode)) return "is a pipe or socket, not a database file";
+    // The database engine takes an empty file for an empty database and writes one into
+    // it: a file emptied by mistake must not turn into something else.
+    if (st.st_size == 0) return "is empty, not a processing database (console demo-db makes one)";
+    return {};
+}
+
 ora::TOraSession* OpenConsoleSession(vcl::TComponent* owner, const std::string& file, const std::string& schema) {
-    if (!ora::IsServerAddress(file) && !rtl::FileExists(file))
-        throw rtl::Exception("the database \"" + file + "\" does not exist (make one with: console demo-db \"" + file +
-                             "\")");
+    if (const std::string problem = DatabaseFileProblem(file); !problem.empty())
+        throw rtl::Exception("the database \"" + file + "\" " + problem);
     auto* s = vcl::Create<ora::TOraSession>(owner);
     s->SetServer(file);
     std::string name = schema;

@@ -52,9 +52,15 @@ private:
     THostRecord host_;
 };
 
+// What keeps `file` from being opened as a processing database, to follow its name: it
+// does not exist (with the way to make one), it is a folder, a device or another special
+// file, or it is empty (opening would make an empty database of it); empty when it may
+// be opened. Never throws.
+std::string DatabaseFileProblem(const std::string& file);
+
 // Opens the database file (which must exist) as the console's session on the schema
 // (empty: the processing schema of the file), with the server objects attached. Raises
-// with a message naming the file when it is missing or no database.
+// with a message naming the file when it is missing or no database (DatabaseFileProblem).
 ora::TOraSession* OpenConsoleSession(vcl::TComponent* owner, const std::string& file, const std::string& schema);
 
 // The printers the windows offer are those of the print system, read once as the console

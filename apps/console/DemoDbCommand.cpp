@@ -1,5 +1,7 @@
 #include "DemoDbCommand.h"
 
+#include "CommandSupport.h"
+
 #include "ora/Engine.h"
 #include "server/DemoData.h"
 
@@ -14,6 +16,8 @@
 
 namespace {
 
+constexpr long long kMaxServicings = 50000000;
+
 void Usage(std::FILE* out) {
     std::fprintf(out,
                  "Usage: console demo-db [--cards N] [--servicings M] [--seed S] [--schema NAME] FILE|URI\n"
@@ -27,8 +31,8 @@ void Usage(std::FILE* out) {
                  "which must not hold a processing database yet.\n"
                  "\n"
                  "Options:\n"
-                 "  --cards N        number of cards (default 2000)\n"
-                 "  --servicings M   number of servicings (default 100000)\n"
+                 "  --cards N        number of cards (default 2000, at most 10000000)\n"
+                 "  --servicings M   number of servicings (default 100000, at most 50000000)\n"
                  "  --seed S         seed of the made-up data (default 1)\n"
                  "  --schema NAME    the processing schema's name (default RUV)\n"
                  "  --pg CONNINFO    load into this PostgreSQL server instead of a file\n"
@@ -104,6 +108,12 @@ int DemoDbCommand(int argc, char** argv) {
             options.Cards = static_cast<int>(n);
         } else if (a == "--servicings") {
             if (!value(0, n)) return 2;
+            // Ten years of a large issuer's servicings (some 8 GB): a number past it is a
+            // slip of the keyboard that would fill the disk for an hour.
+            if (n > kMaxServicings) {
+                std::fprintf(stderr, "console demo-db: --servicings %lld is more than %lld\n", n, kMaxServicings);
+                return 2;
+            }
             options.Servicings = n;
         } else if (a == "--seed") {
             if (!value(0, n)) return 2;
@@ -125,6 +135,10 @@ int DemoDbCommand(int argc, char** argv) {
                 return 2;
             }
             options.Schema = argv[++i];
+            if (const std::string error = SchemaNameProblem(a, options.Schema); !error.empty()) {
+                std::fprintf(stderr, "console demo-db: %s\n", error.c_str());
+                return 2;
+            }
         } else if (!a.empty() && a[0] == '-') {
             std::fprintf(stderr, "console demo-db: unknown option \"%s\"\n\n", a.c_str());
             Usage(stderr);

@@ -58,6 +58,11 @@ int OpenCommand(int argc, char** argv) {
             return 2;
         }
         *target = argv[++i];
+        if (a == "--schema")
+            if (const std::string error = SchemaNameProblem(a, schema); !error.empty()) {
+                std::fprintf(stderr, "console open: %s\n", error.c_str());
+                return 2;
+            }
     }
 
     // The window's send folder defaults to "Out" here, made when the window shows.

@@ -3,6 +3,7 @@
 #include "ora/Engine.h"
 
 #include "CommandSupport.h"
+#include "ConsoleHost.h"
 
 #include "R_Cards/uCardReportOptions.h"
 #include "R_Cards/uEXLReestrCard.h"
@@ -171,7 +172,8 @@ void Usage(std::FILE* out) {
                  "\n"
                  "Exit code 0 when the report was saved or had no data, 1 when it failed, 2 for bad\n"
                  "arguments or values the database does not know (a card, a scheme, the database or the\n"
-                 "output folder), 130 when cancelled.\n");
+                 "output folder), 130 when Ctrl+C cancelled the run (nothing is written; pressed just as\n"
+                 "the finished file takes its name, that step completes and the report is saved whole).\n");
 }
 
 // ---- parsing
@@ -267,9 +269,11 @@ std::string Parse(int argc, char** argv, TReportRequest& r, bool& help) {
             r.Db = text;
         else if (a == "--out")
             r.Out = text;
-        else if (a == "--user")
+        else if (a == "--user") {
+            // The login names the schema the statements read.
+            if (std::string error = SchemaNameProblem(a, text); !error.empty()) return error;
             r.User = text;
-        else if (a == "--entry") {
+        } else if (a == "--entry") {
             long long n = 0;
             if (!ParseWhole(text, n) || !FindEntry(static_cast<int>(n)))
                 return "--entry " + text + " is not a report this command makes (" + EntryNumbers() + ")";
@@ -490,12 +494,11 @@ std::string SizeText(std::uintmax_t bytes) {
 int Run(const TReportRequest& r) {
     const auto started = std::chrono::steady_clock::now();
     std::error_code ec;
-    if (!ora::IsServerAddress(r.Db) && !std::filesystem::is_regular_file(r.Db, ec))
-        throw TBadValue("the database \"" + r.Db + "\" does not exist (make one with: console demo-db \"" + r.Db +
-                        "\")");
+    if (const std::string problem = DatabaseFileProblem(r.Db); !problem.empty())
+        throw TBadValue("the database \"" + r.Db + "\" " + problem);
     const std::string folder = rtl::ExtractFileDir(rtl::ExpandFileName(r.Out));
-    if (!std::filesystem::is_directory(folder, ec))
-        throw TBadValue("the output folder \"" + folder + "\" does not exist");
+    if (const std::string problem = FolderProblem(folder); !problem.empty())
+        throw TBadValue("the output folder \"" + folder + "\" " + problem);
     if (::access(folder.c_str(), W_OK) != 0)
         throw TBadValue("the output folder \"" + folder + "\" cannot be written to");
 
@@ -510,10 +513,15 @@ int Run(const TReportRequest& r) {
     std::vector<long long> cards = KnownCards(owner.get(), session, schema);
     if (!r.AllCards) {
         const std::set<long long> known(cards.begin(), cards.end());
+        // A few numbers and the count: a list pasted from the wrong file would otherwise
+        // fill the job's log.
+        constexpr int kShown = 5;
         std::string unknown;
+        int count = 0;
         for (long long c : r.Cards)
-            if (!known.count(c)) unknown += (unknown.empty() ? "" : ", ") + std::to_string(c);
-        if (!unknown.empty()) throw TBadValue("no such card in the database: " + unknown);
+            if (!known.count(c) && ++count <= kShown) unknown += (unknown.empty() ? "" : ", ") + std::to_string(c);
+        if (count > kShown) unknown += " … (" + std::to_string(count) + " numbers in all)";
+        if (count > 0) throw TBadValue("no such card in the database: " + unknown);
         cards = r.Cards;
     }
     if (cards.empty()) throw rtl::Exception("the database has no cards");
@@ -640,7 +648,14 @@ int ReportCommand(int argc, char** argv) {
     TReportTerminal terminal;
     return WithUserInterface(terminal, [&] {
         try {
-            return Run(request);
+            const int code = Run(request);
+            // Ctrl+C after the workbook was written, as it took its name: that step is
+            // finished rather than left half done, and the run still ends as cancelled.
+            if (gInterrupted) {
+                std::fprintf(stderr, "console report: cancelled as the report was being saved; it was saved whole\n");
+                return 130;
+            }
+            return code;
         } catch (const TBadValue& e) {
             std::fprintf(stderr, "console report: %s\n", e.what());
             return 2;

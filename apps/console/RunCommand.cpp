@@ -226,9 +226,10 @@ std::string Parse(int argc, char** argv, TRunRequest& r, bool& help) {
         const std::string v = argv[++i];
         if (a == "--db")
             r.Db = v;
-        else if (a == "--schema")
+        else if (a == "--schema") {
+            if (std::string error = SchemaNameProblem(a, v); !error.empty()) return error;
             r.Schema = v;
-        else if (a == "--page") {
+        } else if (a == "--page") {
             const std::string p = rtl::LowerCase(rtl::Trim(v));
             if (p != "cards" && p != "clients" && p != "groups")
                 return "unknown page \"" + v + "\" (cards, clients or groups)";
@@ -446,14 +447,16 @@ void WatchRunFolders(const TRunRequest& r, TFolderLitter& litter) {
     }
     // Sending copies each addressee's reports into a folder of the window's temporary
     // folder and removes the copies after.
-    litter.WatchTree(INIConfig().GetRepTempFldr());
+    try {
+        litter.WatchTree(INIConfig().GetRepWorkFldr());
+    } catch (const std::exception&) {
+        // No folder for work files: the run says so when it needs one.
+    }
 }
 
 int RunCardWindow(const TRunRequest& r, TRunUI& ui) {
-    if (!rtl::FileExists(r.Db)) {
-        std::fprintf(stderr,
-                     "console run: the database \"%s\" does not exist (make one with: console demo-db \"%s\")\n",
-                     r.Db.c_str(), r.Db.c_str());
+    if (const std::string problem = DatabaseFileProblem(r.Db); !problem.empty()) {
+        std::fprintf(stderr, "console run: the database \"%s\" %s\n", r.Db.c_str(), problem.c_str());
         return 2;
     }
     std::optional<TConsoleWindow> console;

@@ -97,9 +97,10 @@ std::string Parse(int argc, char** argv, TSoakRequest& r, bool& help) {
         const std::string v = argv[++i];
         if (a == "--db")
             r.Db = v;
-        else if (a == "--schema")
+        else if (a == "--schema") {
+            if (std::string error = SchemaNameProblem(a, v); !error.empty()) return error;
             r.Schema = v;
-        else if (a == "--cards") {
+        } else if (a == "--cards") {
             std::vector<long long> numbers;
             if (!ParseNumberList(v, numbers)) return "--cards \"" + v + "\" is not card numbers separated by commas";
             for (long long n : numbers) r.Cards.push_back(std::to_string(n));

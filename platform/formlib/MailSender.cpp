@@ -7,6 +7,7 @@
 #include "rtl/Files.h"
 #include "rtl/IniFile.h"
 #include "rtl/Strings.h"
+#include "rtl/UserFolders.h"
 #include "vcl/UserInterface.h"
 
 #include <minizip/zip.h>
@@ -152,7 +153,7 @@ void SendWithRetries(const TSMTPConnectInfo& server, const TSmtpLetter& letter, 
 }  // namespace
 
 TMailOptions MailOptionsOfSettings() {
-    rtl::TIniFile ini(rtl::HostExeFolder() + "Settings.ini");
+    const rtl::TIniFile ini = rtl::ProgramSettingsFile("Settings.ini");
     TMailOptions o;
     o.Pack = ini.ReadBool("E-MAIL", "ToPack", o.Pack);
     o.ClearAfterSending = ini.ReadBool("E-MAIL", "RecyClear", o.ClearAfterSending);

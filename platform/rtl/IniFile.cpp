@@ -3,6 +3,7 @@
 #include "rtl/Convert.h"
 #include "rtl/Exceptions.h"
 #include "rtl/ExclusiveFiles.h"
+#include "rtl/Files.h"
 #include "rtl/FloatToText.h"
 #include "rtl/Strings.h"
 
@@ -90,6 +91,42 @@ bool FindSection(const Lines& f, std::string_view section, std::size_t& begin, s
     return false;
 }
 
+// The value of the key, when the file holds it.
+std::optional<std::string> FindValue(const std::string& fileName, std::string_view section, std::string_view key) {
+    const Lines f = ReadLines(fileName);
+    std::size_t begin, end;
+    if (!FindSection(f, section, begin, end)) return std::nullopt;
+    std::string k, v;
+    for (std::size_t i = begin + 1; i < end; ++i)
+        if (KeyValue(f.lines[i], k, v) && AnsiSameText(k, key)) return v;
+    return std::nullopt;
+}
+
+// The keys (with their values) of a section, appended to the list unless it holds them.
+void AddSection(const std::string& fileName, std::string_view section, TStringList& keys, bool values) {
+    if (fileName.empty()) return;
+    const Lines f = ReadLines(fileName);
+    std::size_t begin, end;
+    if (!FindSection(f, section, begin, end)) return;
+    std::string k, v;
+    for (std::size_t i = begin + 1; i < end; ++i)
+        if (KeyValue(f.lines[i], k, v) && (values ? keys.IndexOfName(k) : keys.IndexOf(k)) < 0)
+            keys.Add(values ? k + "=" + v : k);
+}
+
+// The folders of a user's settings file that are missing are made for the user alone:
+// the settings may hold a mail password.
+void MakeFolderOf(const std::string& fileName) {
+    std::vector<std::string> missing;
+    for (std::string dir = ExtractFileDir(fileName); !dir.empty() && dir != "/" && !DirectoryExists(dir);
+         dir = ExtractFileDir(dir))
+        missing.push_back(dir);
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST)
+            throw EIniFileException("Unable to write to " + fileName + " (cannot make the folder " + *it + ": " +
+                                    std::strerror(errno) + ")");
+}
+
 void WriteLines(const std::string& fileName, const Lines& f) {
     std::string text = f.bom ? "\xEF\xBB\xBF" : "";
     for (const auto& line : f.lines) {
@@ -129,12 +166,9 @@ void WriteLines(const std::string& fileName, const Lines& f) {
 }  // namespace
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
-    const Lines f = ReadLines(fileName_);
-    std::size_t begin, end;
-    if (!FindSection(f, section, begin, end)) return std::string(def);
-    std::string k, v;
-    for (std::size_t i = begin + 1; i < end; ++i)
-        if (KeyValue(f.lines[i], k, v) && AnsiSameText(k, key)) return v;
+    if (auto v = FindValue(fileName_, section, key)) return *v;
+    if (!fallback_.empty())
+        if (auto v = FindValue(fallback_, section, key)) return *v;
     return std::string(def);
 }
 
@@ -171,6 +205,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     if (value.find_first_of("\r\n") != std::string_view::npos)
         throw EIniFileException(where + "the value of [" + std::string(section) + "] " + std::string(key) +
                                 " holds a line break");
+    if (!fallback_.empty()) MakeFolderOf(fileName_);
     Lines f = ReadLines(fileName_);
     const std::string line = std::string(key) + "=" + std::string(value);
     std::size_t begin, end;
@@ -226,9 +261,9 @@ void TIniFile::WriteFloat(std::string_view section, std::string_view key, double
 }
 
 bool TIniFile::SectionExists(std::string_view section) const {
-    const Lines f = ReadLines(fileName_);
     std::size_t begin, end;
-    return FindSection(f, section, begin, end);
+    return FindSection(ReadLines(fileName_), section, begin, end) ||
+           (!fallback_.empty() && FindSection(ReadLines(fallback_), section, begin, end));
 }
 
 bool TIniFile::ValueExists(std::string_view section, std::string_view key) const {
@@ -240,34 +275,27 @@ bool TIniFile::ValueExists(std::string_view section, std::string_view key) const
 void TIniFile::ReadSection(std::string_view section, TStringList& keys) const {
     keys.BeginUpdate();
     keys.Clear();
-    const Lines f = ReadLines(fileName_);
-    std::size_t begin, end;
-    if (FindSection(f, section, begin, end)) {
-        std::string k, v;
-        for (std::size_t i = begin + 1; i < end; ++i)
-            if (KeyValue(f.lines[i], k, v)) keys.Add(k);
-    }
+    AddSection(fileName_, section, keys, false);
+    AddSection(fallback_, section, keys, false);
     keys.EndUpdate();
 }
 
 void TIniFile::ReadSections(TStringList& sections) const {
     sections.BeginUpdate();
     sections.Clear();
-    for (const auto& line : ReadLines(fileName_).lines)
-        if (auto name = SectionName(line)) sections.Add(*name);
+    for (const std::string* file : {&fileName_, &fallback_})
+        if (!file->empty())
+            for (const auto& line : ReadLines(*file).lines)
+                if (auto name = SectionName(line); name && (file == &fileName_ || sections.IndexOf(*name) < 0))
+                    sections.Add(*name);
     sections.EndUpdate();
 }
 
 void TIniFile::ReadSectionValues(std::string_view section, TStringList& values) const {
     values.BeginUpdate();
     values.Clear();
-    const Lines f = ReadLines(fileName_);
-    std::size_t begin, end;
-    if (FindSection(f, section, begin, end)) {
-        std::string k, v;
-        for (std::size_t i = begin + 1; i < end; ++i)
-            if (KeyValue(f.lines[i], k, v)) values.Add(k + "=" + v);
-    }
+    AddSection(fileName_, section, values, true);
+    AddSection(fallback_, section, values, true);
     values.EndUpdate();
 }
 

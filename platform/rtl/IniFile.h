@@ -4,6 +4,12 @@
 // skipped. A missing file, section or key gives the default. Writes replace the file
 // atomically (a temporary file renamed over it), so a failed write leaves the old file
 // whole; they raise EIniFileException naming the file.
+//
+// A file may stand over a fallback file (a user's own settings over those shared beside
+// the program): a key is read from the first file that holds it, the sections and keys
+// listed are those of both, and writes, deletions and erasures change the first file
+// alone, whose missing folders are made (for the user alone) at the first write. A value
+// of the fallback thus shows again once the first file's own is deleted.
 #pragma once
 
 #include "rtl/StringList.h"
@@ -16,7 +22,12 @@ namespace rtl {
 class TIniFile {
 public:
     explicit TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+    TIniFile(std::string fileName, std::string fallback)
+        : fileName_(std::move(fileName)), fallback_(std::move(fallback)) {}
+    // The file written (and read first).
     const std::string& FileName() const noexcept { return fileName_; }
+    // The file read after it; empty when there is none.
+    const std::string& FallbackName() const noexcept { return fallback_; }
 
     std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
     // A value with a line break would split into two lines of the file: refused.
@@ -41,6 +52,7 @@ public:
 
 private:
     std::string fileName_;
+    std::string fallback_;
 };
 
 }  // namespace rtl

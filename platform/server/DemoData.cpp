@@ -7,10 +7,13 @@
 #include "ora/OraError.h"
 #include "ora/Translator.h"
 #include "rtl/DateTime.h"
+#include "rtl/Exceptions.h"
+#include "rtl/ExclusiveFiles.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -679,8 +682,15 @@ TDemoSummary MakeDemoDatabase(const std::string& path, const TDemoOptions& optio
     }
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) throw ora::EOraError("", "the file \"" + path + "\" already exists");
-    const std::string work = path + ".part";
-    std::filesystem::remove(work, ec);
+    // The database is made in a work file of this process beside the target (two runs on
+    // one name each fill their own), which takes the name only if nothing has it by then:
+    // a file made meanwhile is never replaced.
+    std::string work;
+    try {
+        work = rtl::CreateWorkFile(path).Name();
+    } catch (const rtl::EInOutError& e) {
+        throw ora::EOraError("", "cannot make the database \"" + path + "\": " + e.Message());
+    }
     TDemoSummary summary;
     try {
         {
@@ -689,7 +699,12 @@ TDemoSummary MakeDemoDatabase(const std::string& path, const TDemoOptions& optio
             summary = builder.Run();
             db->Execute("PRAGMA journal_mode=WAL");
         }
-        std::filesystem::rename(work, path);
+        try {
+            rtl::MoveToNewName(work, path, false);
+        } catch (const rtl::EInOutError& e) {
+            if (e.ErrorCode() == EEXIST) throw ora::EOraError("", "the file \"" + path + "\" already exists");
+            throw;
+        }
     } catch (...) {
         std::filesystem::remove(work, ec);
         std::filesystem::remove(work + "-wal", ec);

@@ -7,13 +7,12 @@
 
 #include "db/DataSet.h"
 #include "rtl/Exceptions.h"
+#include "rtl/ExclusiveFiles.h"
 #include "rtl/Files.h"
 #include "rtl/Strings.h"
 
 #include <algorithm>
-#include <atomic>
-
-#include <unistd.h>
+#include <cstdio>
 
 namespace xl {
 
@@ -212,10 +211,24 @@ void TEXLReport::BandsFromMarkers() {
 }
 
 void TEXLReport::Show(const std::string& fileName) {
-    static std::atomic<unsigned> counter{0};
     std::string target = fileName;
-    if (target.empty())
-        target = rtl::GetTempDir() + "report-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".xlsx";
+    // A workbook to be shown goes into the shared temporary folder under a name made
+    // exclusively (nothing planted there is written through); it is this process's work
+    // file, so a later run removes it when this process is gone.
+    if (target.empty()) target = rtl::CreateWorkFile(rtl::GetTempDir() + "report", ".xlsx").Name();
+    try {
+        Build(target);
+    } catch (...) {
+        if (fileName.empty()) std::remove(target.c_str());
+        throw;
+    }
+    lastFile_ = target;
+    TSpreadsheetShell& shell = TSpreadsheetShell::Instance();
+    if (fileName.empty() || (Options & xlroOpenAfterSave)) shell.Show(target);
+    if (Print) shell.Print(target, PrinterName, Copies);
+}
+
+void TEXLReport::Build(const std::string& target) {
     FormatOfFile(target);  // an unknown extension fails before any work
     LoadTemplate();
     // Markers first, so that OnBeforeBuild finds those bands too and they follow its changes.
@@ -231,10 +244,6 @@ void TEXLReport::Show(const std::string& fileName) {
     templateSheet_ = nullptr;
     resultSheet_->SetName(name);
     SaveWorkbook(*book_, target);
-    lastFile_ = target;
-    TSpreadsheetShell& shell = TSpreadsheetShell::Instance();
-    if (fileName.empty() || (Options & xlroOpenAfterSave)) shell.Show(target);
-    if (Print) shell.Print(target, PrinterName, Copies);
 }
 
 }  // namespace xl

@@ -228,6 +228,8 @@ public:
 
 private:
     friend class TBandBuilder;
+    // The build itself, into the file `target`.
+    void Build(const std::string& target);
     void LoadTemplate();
     void BandsFromMarkers();
     void TemplateShifted(const TShift& shift);

@@ -70,6 +70,24 @@ TEST_F(ComFormGFGStore, AValueOfAnUnknownKindIsShownAndNotWritten) {
     EXPECT_FALSE(ComFormGFG().ValueExists(Settings(), "Frm/Nothing"));
 }
 
+// A store that cannot be written (here its folder is a file) costs the choices, not the
+// work: one warning naming the file, then silence, and nothing raised.
+TEST_F(ComFormGFGStore, AStoreThatCannotBeWrittenIsAWarningOnce) {
+    WriteFile(dir / "file", "");
+    SetComFormGFGFileName(dir / "file/ComFormGFG.INI");
+    vcl::TScriptedUI ui;
+    EXPECT_NO_THROW(SetPeriodStart("ruv", rtl::EncodeDate(2026, 2, 1)));
+    EXPECT_NO_THROW(WriteOrder("ruv", "q", "NAME"));
+    EXPECT_NO_THROW(SetSetting("ruv", "Frm", "Count", nullptr, rtl::Variant(42)));
+    yma::TReportSettings* settings = vcl::Create<yma::TReportSettings>(nullptr);
+    settings->SetShortStyle(true);
+    EXPECT_NO_THROW(SaveReportSettings("ruv", *settings));
+    rtl::TObject::Free(settings);
+    ASSERT_EQ(ui.Boxes().size(), 1u);
+    EXPECT_NE(ui.LastBox().Text.find(dir / "file/ComFormGFG.INI"), std::string::npos) << ui.LastBox().Text;
+    EXPECT_EQ(ui.LastBox().Icon(), vcl::TMsgIcon::Warning);
+}
+
 TEST_F(ComFormGFGStore, ThePeriodStoreReadsGarbageAsAbsent) {
     const rtl::TDateTime begin = rtl::EncodeDateTime(2026, 2, 1, 0, 0, 0, 0);
     SetPeriodStart("ruv", begin);

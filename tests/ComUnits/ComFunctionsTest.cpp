@@ -167,6 +167,12 @@ TEST(ComFunctions, CleanPathText) {
         {"", false, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(CleanPathText(c.text, c.keepDrive), c.expected) << c.text << " " << c.keepDrive;
+    // Control characters would cut a path short (NUL) or split it (CR, LF): an address
+    // holding one must not name a folder that exists ("a" for "a\0b").
+    using namespace std::string_literals;
+    const std::pair<std::string, std::string> controls[] = {
+        {"a\0b@x.org"s, "a_b@x.org"}, {"a\r\nb", "a__b"}, {"\tx\x7F", "_x_"}, {"\x01\x1F", "__"}, {"\0"s, "_"}};
+    for (const auto& [text, expected] : controls) EXPECT_EQ(CleanPathText(text, false), expected) << text.size();
 }
 
 TEST(ComFunctions, CleanFileNameCleansOnlyTheName) {
@@ -177,6 +183,7 @@ TEST(ComFunctions, CleanFileNameCleansOnlyTheName) {
         {"a\\b|c.xls", "a_b_c.xls"},
         {"/tmp/dir/..", "/tmp/dir/_"},
         {"/tmp/dir/", "/tmp/dir/"},
+        {"/tmp/dir/a\nb\tc.xls", "/tmp/dir/a_b_c.xls"},
     };
     for (const auto& [path, expected] : cases) EXPECT_EQ(CleanFileName(path), expected) << path;
 }

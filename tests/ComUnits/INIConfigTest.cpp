@@ -5,6 +5,7 @@
 
 #include "rtl/IniFile.h"
 #include "rtl/Strings.h"
+#include "rtl/UserFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -266,9 +267,12 @@ TEST_F(INIConfig, AHandTypedWrdIsTheWordItselfAndIsScrambledInTheFile) {
     EXPECT_EQ(cfg.GetWrd(), "Pw1");
 }
 
-TEST(INIConfigModule, IsTheSettingsFileBesideTheProgram) {
+// The user's own file (in the configuration folder the tests name) is written; the one
+// beside the program is read after it.
+TEST(INIConfigModule, IsTheUsersSettingsFileOverTheOneBesideTheProgram) {
     const auto exe = std::filesystem::read_symlink("/proc/self/exe");
-    EXPECT_EQ(::INIConfig().FileName(), (exe.parent_path() / "Settings.ini").string());
+    EXPECT_EQ(::INIConfig().FileName(), rtl::UserConfigFolder() + "Settings.ini");
+    EXPECT_EQ(::INIConfig().File().FallbackName(), (exe.parent_path() / "Settings.ini").string());
 }
 
 }  // namespace

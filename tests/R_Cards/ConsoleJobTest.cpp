@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -105,17 +108,22 @@ protected:
 
     // The console of the program folder, from the current folder, as a job runs it: no
     // terminal, the locale's language unless `env` says otherwise.
-    TRun Console(const std::string& args, const std::string& env = "LANG=C.UTF-8") {
-        return Shell("cd '" + cwd.Path() + "' && env LC_ALL= LC_MESSAGES= " + env + " TMPDIR='" + tmp.Path() +
-                     "' CR_XL_VIEWER='" + viewer + "' '" + program.Path() + "console' " + args + " < /dev/null 2>&1");
+    TRun Console(const std::string& args, const std::string& env = "LANG=C.UTF-8") { return Shell(Command(args, env)); }
+    // `before`: shell commands run first in the current folder, ending in "&& ".
+    std::string Command(const std::string& args, const std::string& env = "LANG=C.UTF-8",
+                        const std::string& before = "") const {
+        return "cd '" + cwd.Path() + "' && " + before + "env LC_ALL= LC_MESSAGES= " + env + " XDG_CONFIG_HOME='" +
+               config.Path() + "' TMPDIR='" + tmp.Path() + "' CR_XL_VIEWER='" + viewer + "' '" + program.Path() +
+               "console' " + args + " < /dev/null 2>&1";
     }
     TRun Run(const std::string& args, const std::string& env = "LANG=C.UTF-8") {
         return Console("run --db '" + db + "' " + args, env);
     }
     TRun Report(const std::string& args) { return Console("report --db '" + db + "' " + args); }
-    static TRun Shell(const std::string& command) {
+    static TRun Shell(const std::string& command) { return Finish(::popen(command.c_str(), "r")); }
+    // The output and exit code of a command started with popen.
+    static TRun Finish(FILE* p) {
         TRun r;
-        FILE* p = ::popen(command.c_str(), "r");
         if (!p) return r;
         std::array<char, 4096> buf{};
         while (std::fgets(buf.data(), static_cast<int>(buf.size()), p)) r.Output += buf.data();
@@ -123,7 +131,10 @@ protected:
         r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return r;
     }
+    // The window's stored choices: the file beside the program, which the window reads
+    // after the user's own (in the user's configuration folder), which it writes.
     std::string Gfg() const { return program / "ComFormGFG.INI"; }
+    std::string UserGfg() const { return config / "console/ComFormGFG.INI"; }
 
     // Served cards of March with their clients' addresses (cards of clients with one).
     std::vector<std::pair<std::string, std::string>> CardsWithAddress(int count) {
@@ -141,7 +152,7 @@ protected:
         return out;
     }
 
-    TTempFolder program, cwd, tmp, seen, work, mailFolder;
+    TTempFolder program, cwd, tmp, seen, work, mailFolder, config;
     std::string db = work / "job.db", viewer;
     mailtest::TMailServer smtp{mailFolder / "mail"};
 };
@@ -175,6 +186,8 @@ TEST_F(ConsoleJob, TheLastDayOfThePeriodEndsAtItsLastMillisecond) {
 
 // The same bad value gets the same exit code from both commands, and nothing is written.
 TEST_F(ConsoleJob, BadValuesGetTheSameCodeFromBothCommands) {
+    const std::string loop = work / "loop", longName(300, 'x');
+    fs::create_symlink(loop, loop);
     const struct {
         std::string Run, Report, Says;
     } cases[] = {
@@ -190,6 +203,13 @@ TEST_F(ConsoleJob, BadValuesGetTheSameCodeFromBothCommands) {
          "--entry 12 --cards all --discount 5-2" + kMarch + " --out out.xlsx", "must begin below its end"},
         {"--all --report 0" + kMarch + " --save out/new/deeper --bogus",
          "--entry 0 --cards all" + kMarch + " --out out.xlsx --bogus", "--bogus"},
+        // Output folders the system cannot look at are named with the cause.
+        {"--all --report 0" + kMarch + " --save '" + loop + "'",
+         "--entry 0 --cards all" + kMarch + " --out '" + loop + "/o.xlsx'", "Too many levels of symbolic links"},
+        {"--all --report 0" + kMarch + " --email '" + loop + "/sub' --no",
+         "--entry 0 --cards all" + kMarch + " --out '" + loop + "/sub/o.xlsx'", "Too many levels of symbolic links"},
+        {"--all --report 0" + kMarch + " --save " + longName,
+         "--entry 0 --cards all" + kMarch + " --out " + longName + "/o.xlsx", "File name too long"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Run);
@@ -206,6 +226,24 @@ TEST_F(ConsoleJob, BadValuesGetTheSameCodeFromBothCommands) {
         Console("report --db '" + work / "none.db" + "' --entry 0 --cards all" + kMarch + " --out o.xlsx");
     EXPECT_EQ(missing.Code, 2) << missing.Output;
     EXPECT_EQ(missingReport.Code, 2) << missingReport.Output;
+    EXPECT_EQ(Listed(Tree(cwd.Path())), "");
+    // A database that is no file of data is named as what it is; an empty file is left
+    // empty, not made an empty database.
+    WriteFile(work / "empty.db", "");
+    const std::pair<std::string, std::string> notDatabases[] = {
+        {work.Path(), "is a folder, not a database file"},
+        {"/dev/null", "is a device, not a database file"},
+        {work / "empty.db", "is empty, not a processing database"}};
+    for (const auto& [file, says] : notDatabases) {
+        SCOPED_TRACE(file);
+        const TRun run = Console("run --db '" + file + "' --all --report 0" + kMarch + " --save out");
+        const TRun report = Console("report --db '" + file + "' --entry 0 --cards all" + kMarch + " --out o.xlsx");
+        EXPECT_EQ(run.Code, 2) << run.Output;
+        EXPECT_EQ(report.Code, 2) << report.Output;
+        EXPECT_NE(run.Output.find("\"" + file + "\" " + says), std::string::npos) << run.Output;
+        EXPECT_NE(report.Output.find("\"" + file + "\" " + says), std::string::npos) << report.Output;
+    }
+    EXPECT_EQ(fs::file_size(work / "empty.db"), 0u);
     EXPECT_EQ(Listed(Tree(cwd.Path())), "");
 }
 
@@ -244,14 +282,14 @@ TEST_F(ConsoleJob, EMailRunsInARowAreIndependentAndLeaveTheSettingsAsTheyWere) {
     EXPECT_EQ(smtp.Letters().size(), 0u);
     for (const std::string& mail : addresses) EXPECT_TRUE(fs::exists(cwd / ("sendA/" + mail))) << prepared.Output;
     EXPECT_FALSE(fs::exists(cwd / "Out"));
-    EXPECT_EQ(IniSection(Gfg(), "RUV/R_Cards.dll/ReportSettings"), stored);
+    EXPECT_EQ(IniSection(UserGfg(), "RUV/R_Cards.dll/ReportSettings"), stored);
 
     const TRun fixed =
         Run("--cards " + list + " --report 0" + kMarch + " --email sendB --address fixed@example.org --yes");
     EXPECT_EQ(fixed.Code, 0) << fixed.Output;
     ASSERT_EQ(smtp.Letters().size(), 1u) << fixed.Output;
     EXPECT_EQ(smtp.Letters()[0].headers.at("To"), "fixed@example.org");
-    EXPECT_EQ(IniSection(Gfg(), "RUV/R_Cards.dll/ReportSettings"), stored);
+    EXPECT_EQ(IniSection(UserGfg(), "RUV/R_Cards.dll/ReportSettings"), stored);
 
     const TRun each = Run("--cards " + list + " --report 0" + kMarch + " --email sendC --yes");
     EXPECT_EQ(each.Code, 0) << each.Output;
@@ -260,11 +298,13 @@ TEST_F(ConsoleJob, EMailRunsInARowAreIndependentAndLeaveTheSettingsAsTheyWere) {
     std::set<std::string> to;
     for (std::size_t i = 1; i < letters.size(); ++i) to.insert(letters[i].headers.at("To"));
     EXPECT_EQ(to, addresses);
-    EXPECT_EQ(IniSection(Gfg(), "RUV/R_Cards.dll/ReportSettings"), stored);
+    EXPECT_EQ(IniSection(UserGfg(), "RUV/R_Cards.dll/ReportSettings"), stored);
     // The copies sent from the window's temporary folder leave no folder behind.
     for (const auto& f : Tree(program / "ReportTemp")) EXPECT_EQ(f.back(), '/') << "a file was left: " << f;
     EXPECT_EQ(Listed(Tree(program / "ReportTemp")), "");
     EXPECT_FALSE(fs::exists(cwd / "Out"));
+    // The window writes the user's own file; the one beside the program stays as it was.
+    EXPECT_EQ(IniSection(Gfg(), "RUV/R_Cards.dll/ReportSettings"), stored);
 }
 
 // A letter that cannot be sent fails the run, naming it: the server down, or refusing the
@@ -285,6 +325,171 @@ TEST_F(ConsoleJob, ALetterNotSentFailsTheRunAndIsNamed) {
     const TRun down = Run("--cards " + cards[0].first + " --report 0" + kMarch + " --email send2 --yes --lang en");
     EXPECT_EQ(down.Code, 1) << down.Output;
     EXPECT_NE(down.Output.find("letters not sent: 1 / 1"), std::string::npos) << down.Output;
+}
+
+// A client's address holding control characters (a NUL that cut the folder's name short
+// to one that exists, a line break) names a folder of its own with "_" in their place, and
+// the job ends: under a time limit, the reports prepared where the cleaned address says.
+TEST_F(ConsoleJob, ControlCharactersInAnAddressNameAFolderOfTheirOwn) {
+    const auto cards = CardsWithAddress(2);
+    ASSERT_EQ(cards.size(), 2u);
+    const std::string client = "(SELECT CLIENT_ID FROM CARD WHERE NAME = ";
+    Sql("UPDATE CLIENT SET E_MAIL = 'a' || char(0) || 'b@x.org' WHERE ID = " + client + cards[0].first + ")");
+    Sql("UPDATE CLIENT SET E_MAIL = 'c' || char(10) || 'd' || char(13) || 'e@x.org' WHERE ID = " + client +
+        cards[1].first + ")");
+    fs::create_directories(cwd / "send/a");  // what the address cut short at the NUL names
+    const TRun r =
+        Shell("timeout 120 sh -c \"cd '" + cwd.Path() + "' && env LC_ALL= LC_MESSAGES= LANG=C.UTF-8 TMPDIR='" +
+              tmp.Path() + "' '" + program.Path() + "console' run --db '" + db + "' --cards " + cards[0].first + "," +
+              cards[1].first + " --report 0" + kMarch + " --email send --no\" < /dev/null 2>&1");
+    ASSERT_NE(r.Code, 124) << "the job hung";
+    EXPECT_EQ(r.Code, 0) << r.Output;
+    std::vector<std::string> prepared;
+    for (const auto& f : Tree(cwd / "send"))
+        if (f.back() != '/') prepared.push_back(f.substr(0, f.find('/')));
+    EXPECT_EQ(prepared, (std::vector<std::string>{"a_b@x.org", "c_d_e@x.org"})) << Listed(Tree(cwd / "send"));
+    EXPECT_TRUE(fs::is_empty(cwd / "send/a"));
+}
+
+// The files a run's summary lists as saved (written between < and >).
+std::vector<std::string> SavedFiles(const std::string& output) {
+    std::vector<std::string> out;
+    for (std::size_t at = output.find('<'); at != std::string::npos; at = output.find('<', at + 1))
+        if (const std::size_t end = output.find('>', at); end != std::string::npos && output[end - 1] != '/')
+            out.push_back(output.substr(at + 1, end - at - 1));
+    return out;
+}
+
+// Two consoles saving the same report into one folder at the same moment each take a name
+// of their own ("new name" is the window's setting), and each file is whole.
+TEST_F(ConsoleJob, TwoConsolesSavingOneReportIntoOneFolderTakeNamesOfTheirOwn) {
+    const std::string job = Command("run --db '" + db + "' --all --report 0" + kMarch + " --save shared");
+    std::set<std::string> saved;
+    constexpr int kRounds = 6;
+    for (int round = 0; round < kRounds; ++round) {
+        FILE* a = ::popen(job.c_str(), "r");
+        FILE* b = ::popen(job.c_str(), "r");
+        for (const TRun& r : {Finish(a), Finish(b)}) {
+            EXPECT_EQ(r.Code, 0) << r.Output;
+            const auto files = SavedFiles(r.Output);
+            ASSERT_EQ(files.size(), 1u) << r.Output;
+            EXPECT_TRUE(saved.insert(files[0]).second) << "round " << round << ": two consoles saved " << files[0];
+        }
+    }
+    EXPECT_EQ(Tree(cwd / "shared").size(), 2u * kRounds) << Listed(Tree(cwd / "shared"));
+    for (const std::string& f : saved) xltest::ExpectValidWorkbook(f);
+}
+
+// Names a run would once have used, planted beforehand (the shell's process number is the
+// console's, as it execs it): neither the folder check's probe nor the workbook handed to
+// the viewer writes through or replaces what holds them.
+TEST_F(ConsoleJob, NamesPlantedInTheOutputAndTemporaryFoldersAreLeftAlone) {
+    const std::string victim = work / "victim.txt";
+    WriteFile(victim, "precious");
+    fs::create_directory(cwd / "save");
+    const std::string plantProbe = "ln -s '" + victim + "' save/.console-run-$$ && exec ";
+    TRun r =
+        Shell(Command("run --db '" + db + "' --all --report 0" + kMarch + " --save save", "LANG=C.UTF-8", plantProbe));
+    EXPECT_EQ(r.Code, 0) << r.Output;
+    EXPECT_EQ(ReadText(victim), "precious");
+
+    const std::string plantShown = "echo theirs > '" + tmp.Path() + "'report-$$-1.xlsx && exec ";
+    r = Shell(Command("run --db '" + db + "' --all --report 0" + kMarch, "LANG=C.UTF-8", plantShown));
+    EXPECT_EQ(r.Code, 0) << r.Output;
+    EXPECT_EQ(Tree(seen.Path()).size(), 1u) << r.Output;
+    std::vector<std::string> left = Tree(tmp.Path());
+    ASSERT_EQ(left.size(), 1u) << Listed(left);
+    EXPECT_EQ(ReadText(tmp / left[0]), "theirs\n");
+}
+
+// A copy sent from the window's working folder never replaces a file there (another
+// console's copy on its way out): it takes a name of its own, and the letter carries it.
+TEST_F(ConsoleJob, ACopyToSendTakesANameOfItsOwnInTheWorkingFolder) {
+    const auto cards = CardsWithAddress(1);
+    ASSERT_EQ(cards.size(), 1u);
+    const std::string today = Column("SELECT strftime('%Y-%m-%d', 'now', 'localtime')")[0];
+    const fs::path working = program / ("ReportTemp/" + cards[0].second + "/" + today);
+    fs::create_directories(working);
+    const std::string other = (working / "Отчет_по_обслуживаниям.xls").string();
+    WriteFile(other, "another console's copy");
+    const TRun r = Run("--cards " + cards[0].first + " --report 0" + kMarch + " --email send --yes");
+    EXPECT_EQ(r.Code, 0) << r.Output;
+    EXPECT_EQ(ReadText(other), "another console's copy");
+    const auto letters = smtp.Letters();
+    ASSERT_EQ(letters.size(), 1u) << r.Output;
+    EXPECT_EQ(letters[0].headers.at("To"), cards[0].second);
+    const std::vector<std::string> sent = Tree(letters[0].files / "Reports.zip.d");
+    EXPECT_EQ(sent, std::vector<std::string>{"Отчет_по_обслуживаниям0.xls"});
+    for (const std::string& f : sent) xltest::ExpectValidWorkbook(letters[0].files / "Reports.zip.d" / f);
+}
+
+// An installation its user cannot write into: the program's folder read-only, the programs
+// run by an ordinary user (as root the test takes the account "nobody"). console run and
+// console report make their reports; the window keeps its settings in the user's
+// configuration folder, work files go to a private folder in the user's temporary folder,
+// and nothing lands beside the program. With a home that cannot be written either, the
+// settings not kept are a warning and the run still succeeds.
+TEST_F(ConsoleJob, AReadOnlyInstallWorksForAnOrdinaryUser) {
+    std::string asUser;
+    uid_t uid = ::geteuid();
+    gid_t gid = ::getegid();
+    if (uid == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (!nobody || ::access("/usr/bin/setpriv", X_OK) != 0)
+            GTEST_SKIP() << "running as root without the account \"nobody\" or setpriv to become it";
+        uid = nobody->pw_uid;
+        gid = nobody->pw_gid;
+        asUser =
+            "/usr/bin/setpriv --reuid=" + std::to_string(uid) + " --regid=" + std::to_string(gid) + " --clear-groups ";
+    }
+    TTempFolder root;
+    fs::permissions(root.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+    const fs::path install = root / "install", user = root / "user";
+    fs::create_directories(install);
+    for (const char* f : {"console", "R_Cards.dll", "ComFormLibs.dll", "ComDBForm_RUV.dll", "ReportTemplates"})
+        fs::copy(program / f, install / f, fs::copy_options::copy_symlinks);
+    fs::permissions(install, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    // Writable again at the end, so that an ordinary user running the tests can remove it.
+    struct TWritableAgain {
+        fs::path Folder;
+        ~TWritableAgain() {
+            std::error_code ec;
+            fs::permissions(Folder, fs::perms::owner_write, fs::perm_options::add, ec);
+        }
+    } writableAgain{install};
+    for (const char* d : {"home", "cwd", "tmp"}) fs::create_directories(user / d);
+    fs::copy_file(db, user / "job.db");
+    for (const auto& e : fs::recursive_directory_iterator(user))
+        ASSERT_EQ(::chown(e.path().c_str(), uid, gid), 0) << e.path();
+    ASSERT_EQ(::chown(user.c_str(), uid, gid), 0);
+    const std::vector<std::string> installed = Tree(install.string());
+
+    auto console = [&](const std::string& home, const std::string& args) {
+        return Shell("cd '" + (user / "cwd").string() + "' && env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME='" + home +
+                     "' TMPDIR='" + (user / "tmp").string() + "' " + asUser + "'" + (install / "console").string() +
+                     "' " + args + " < /dev/null 2>&1");
+    };
+    const std::string home = (user / "home").string();
+    TRun r = console(home, "run --db ../job.db --all --report 0" + kMarch + " --save out");
+    EXPECT_EQ(r.Code, 0) << r.Output;
+    ASSERT_EQ(Tree((user / "cwd/out").string()).size(), 1u) << r.Output;
+    xltest::ExpectValidWorkbook((user / "cwd/out" / Tree((user / "cwd/out").string())[0]).string());
+    EXPECT_TRUE(fs::exists(user / "home/.config/console/ComFormGFG.INI")) << r.Output;
+
+    r = console(home, "report --db ../job.db --entry 0 --cards all" + kMarch + " --out r.xlsx");
+    EXPECT_EQ(r.Code, 0) << r.Output;
+    xltest::ExpectValidWorkbook((user / "cwd/r.xlsx").string());
+    EXPECT_TRUE(fs::is_directory(user / ("tmp/console-" + std::to_string(uid))))
+        << Listed(Tree((user / "tmp").string()));
+
+    // A home the user cannot write: the settings are not kept, the report is.
+    r = console(install.string(), "run --db ../job.db --all --report 0" + kMarch + " --save out2");
+    EXPECT_EQ(r.Code, 0) << r.Output;
+    EXPECT_NE(r.Output.find("Настройки окна не сохранены: "), std::string::npos) << r.Output;
+    EXPECT_EQ(Tree((user / "cwd/out2").string()).size(), 1u) << r.Output;
+    EXPECT_EQ(Tree(install.string()), installed) << "nothing lands beside the program";
 }
 
 // The format of a run is its own: the settings file beside the program is not touched.

@@ -19,11 +19,16 @@ struct TRun {
     std::string Output;
 };
 
+// The configuration folder the console of these tests keeps its user's settings in: one
+// of the tests' own beside the program, never the user's who runs them.
+inline std::string TestConfigHome() { return rtl::HostExeFolder() + "test-config"; }
+
 // Runs "console " + args through the shell (args are quoted by the caller), in the
 // system's own language whatever the locale of the machine says.
 inline TRun ConsoleProgram(const std::string& args) {
     TRun r;
-    const std::string command = "env LC_ALL= LC_MESSAGES= LANG=C.UTF-8 " + rtl::HostExeFolder() + "console " + args + " 2>&1";
+    const std::string command = "env LC_ALL= LC_MESSAGES= LANG=C.UTF-8 XDG_CONFIG_HOME='" + TestConfigHome() + "' " +
+                                rtl::HostExeFolder() + "console " + args + " 2>&1";
     FILE* p = ::popen(command.c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf{};

@@ -72,6 +72,12 @@ TEST_F(ReportCommandTest, BadInputIsNamedAndLeavesNoFile) {
         {"--db " + Db() + " --entry 0 --cards 12,7826010000000003" + Period() + "--out " + file, 2,
          "no such card in the database: 12"},
         {"--db " + Db() + " --entry 0 --cards ''" + Period() + "--out " + file, 2, "--cards names no card"},
+        // A long list of wrong numbers: a few of them and the count.
+        {"--db " + Db() + " --entry 0 --cards 11,12,13,14,15,16,17,7826010000000003" + Period() + "--out " + file, 2,
+         "no such card in the database: 11, 12, 13, 14, 15 … (7 numbers in all)\n"},
+        // The login names the schema the statements read: only a name is taken.
+        {"--db " + Db() + " --user 'RUV.V_RUV_CARD --' --entry 0 --cards all" + Period() + "--out " + file, 2,
+         "--user \"RUV.V_RUV_CARD --\" is not a schema name"},
         {"--db " + Db() + " --entry 0 --cards all --from 2025-03-31 --to 2025-03-01 --out " + file, 2,
          "the period ends (01.03.2025) before it begins (31.03.2025)"},
         {"--db " + Db() + " --entry 0 --cards all --from 2025-02-30 --to 2025-03-01 --out " + file, 2,
@@ -139,6 +145,7 @@ TEST_F(ReportCommandTest, CtrlCDuringALongRunWritesNothing) {
         ::dup2(pipefd[1], 1);
         ::close(pipefd[0]);
         const std::string console = rtl::HostExeFolder() + "console";
+        ::setenv("XDG_CONFIG_HOME", TestConfigHome().c_str(), 1);
         ::execl(console.c_str(), "console", "report", "--db", db.c_str(), "--entry", "0", "--cards", "all", "--from", "2025-01-01",
                 "--to", "2025-12-31", "--out", file.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
@@ -161,6 +168,69 @@ TEST_F(ReportCommandTest, CtrlCDuringALongRunWritesNothing) {
     EXPECT_EQ(WEXITSTATUS(status), 130) << seen;
     EXPECT_NE(seen.find("cancelled; nothing was written"), std::string::npos) << seen;
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// Ctrl+C while the workbook is written (the writer's own work file has appeared in the
+// temporary folder) cancels the save: nothing is written and the run ends with 130, the
+// window's run as the windowless report.
+TEST_F(ReportCommandTest, CtrlCDuringTheFileWriteCancelsTheSave) {
+    const std::string db = out / "big.db";
+    server::TDemoOptions o;
+    o.Cards = 300;
+    o.Servicings = 120000;
+    o.Seed = 9;
+    server::MakeDemoDatabase(db, o);
+    const std::string file = out / "big.xlsx", folder = out / "saved";
+    const std::vector<std::vector<std::string>> commands = {
+        {"report", "--db", db, "--entry", "0", "--cards", "all", "--from", "2025-01-01", "--to", "2025-12-31", "--out",
+         file},
+        {"run", "--db", db, "--all", "--report", "0", "--from", "2025-01-01", "--to", "2025-12-31", "--format", "xlsx",
+         "--save", folder},
+    };
+    const std::string temp = rtl::HostExeFolder() + "ReportTemp";
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[0]);
+        int pipefd[2];
+        ASSERT_EQ(::pipe(pipefd), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::dup2(pipefd[1], 2);
+            ::dup2(pipefd[1], 1);
+            ::close(pipefd[0]);
+            std::vector<char*> argv{const_cast<char*>("console")};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::setenv("XDG_CONFIG_HOME", TestConfigHome().c_str(), 1);
+            ::execv((rtl::HostExeFolder() + "console").c_str(), argv.data());
+            ::_exit(127);
+        }
+        ::close(pipefd[1]);
+        // The workbook's writer fills a work file of its own beside the report's.
+        const std::string writing = "report.~" + std::to_string(pid) + "-";
+        auto written = [&] {
+            std::error_code ec;
+            for (const auto& e : std::filesystem::directory_iterator(temp, ec)) {
+                const std::string name = e.path().filename().string();
+                if (name.rfind(writing, 0) == 0 && name.find(".xlsx.~") != std::string::npos) return true;
+            }
+            return false;
+        };
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!written() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::kill(pid, SIGINT);
+        std::string seen;
+        char buf[512];
+        for (ssize_t n; (n = ::read(pipefd[0], buf, sizeof buf)) > 0;) seen.append(buf, static_cast<std::size_t>(n));
+        ::close(pipefd[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << seen;
+        EXPECT_EQ(WEXITSTATUS(status), 130) << seen;
+        EXPECT_FALSE(std::filesystem::exists(file)) << seen;
+        EXPECT_TRUE(!std::filesystem::exists(folder) || std::filesystem::is_empty(folder)) << seen;
+    }
 }
 
 }  // namespace

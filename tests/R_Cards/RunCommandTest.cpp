@@ -169,6 +169,12 @@ TEST_F(RunCommandTest, BadInputIsNamedAndLeavesNoFile) {
         {"--all --report 0 --from 2025-03-31 --to 2025-03-01" + Save(), "(2025-03-01) before it begins (2025-03-31)"},
         {"--all --report 0 --from 2025-02-30 --to 2025-03-01" + Save(), "\"2025-02-30\""},
         {"--all --report 0 --set NoSuchBox=1" + std::string(kPeriod) + Save(), "\"NoSuchBox\""},
+        // NaN compared unequal to the edit's old value, which then passed for it.
+        {"--all --report 12 --set numedtDscntRangeE12=nan" + std::string(kPeriod) + Save(),
+         "\"nan\" is not a number for numedtDscntRangeE12"},
+        // The schema goes into the statements: only a name is taken.
+        {"--schema 'RUV.V_RUV_CARD; --' --all --report 0" + std::string(kPeriod) + Save(),
+         "--schema \"RUV.V_RUV_CARD; --\" is not a schema name"},
         {"--all --report 0 --address a@example.org" + std::string(kPeriod) + Save(), "--address goes with --email"},
         {"--all --report 0" + std::string(kPeriod) + " --save '" + scratch / "file.txt/reports" + "'",
          scratch / "file.txt/reports"},

@@ -124,10 +124,11 @@ TEST_P(Soak, ConsolesKeepTheirOwnTicksListsAndReports) {
         TSession* s = &session;
         const fs::path dir = fs::path(work.Path()) / s->Name;
         fs::create_directories(dir);
-        both += "(" + rtl::HostExeFolder() + "console soak --db '" + db + "' --cards " + Joined(s->Cards) +
-                " --report 0 --report 12 --from 2025-03-01 --to 2025-03-31 --save '" + (dir / "out").string() +
-                "' --seconds " + std::to_string(seconds) + " --seed " + std::to_string(seed++) + " > '" +
-                (dir / "log").string() + "' 2>&1; echo $? > '" + (dir / "rc").string() + "') & ";
+        both += "(XDG_CONFIG_HOME='" + TestConfigHome() + "' " + rtl::HostExeFolder() + "console soak --db '" + db +
+                "' --cards " + Joined(s->Cards) + " --report 0 --report 12 --from 2025-03-01 --to 2025-03-31 --save '" +
+                (dir / "out").string() + "' --seconds " + std::to_string(seconds) + " --seed " +
+                std::to_string(seed++) + " > '" + (dir / "log").string() + "' 2>&1; echo $? > '" +
+                (dir / "rc").string() + "') & ";
     }
     both += "wait";
     ASSERT_EQ(std::system(both.c_str()), 0);

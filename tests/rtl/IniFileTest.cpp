@@ -10,6 +10,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,42 @@ TEST_F(IniFile, SectionsKeysAndErasing) {
     ini.EraseSection("absent");
     ini.EraseSection("three");
     EXPECT_EQ(ReadFile(name), "[One]\nb=\"2\"\n");
+}
+
+// A user's own file over the one shared beside the program: each key from the first file
+// that holds it, lists from both, and every change in the user's file alone (made, with
+// its folders, at the first write).
+TEST_F(IniFile, AUsersFileStandsOverTheSharedOne) {
+    const std::string shared = dir.Path("Settings.ini"), own = dir.Path("home/.config/console/Settings.ini");
+    WriteFile(shared, "[Mail]\nSrv=smtp.shared\nPort=25\n[Shared]\nx=1\n");
+    TIniFile ini(own, shared);
+    EXPECT_EQ(ini.ReadString("Mail", "Srv", ""), "smtp.shared");
+    EXPECT_FALSE(std::filesystem::exists(own)) << "reading makes nothing";
+
+    ini.WriteString("mail", "srv", "smtp.mine");
+    ini.WriteInteger("Own", "y", 2);
+    EXPECT_EQ(ReadFile(own), "[mail]\nsrv=smtp.mine\n[Own]\ny=2\n");
+    EXPECT_EQ(ReadFile(shared), "[Mail]\nSrv=smtp.shared\nPort=25\n[Shared]\nx=1\n");
+    EXPECT_EQ(ini.ReadString("Mail", "Srv", ""), "smtp.mine");
+    EXPECT_EQ(ini.ReadInteger("Mail", "Port", 0), 25);
+    EXPECT_TRUE(ini.ValueExists("Shared", "x"));
+    EXPECT_TRUE(ini.SectionExists("Own"));
+
+    TStringList list;
+    ini.ReadSections(list);
+    EXPECT_EQ(Items(list), (Texts{"mail", "Own", "Shared"}));
+    ini.ReadSection("Mail", list);
+    EXPECT_EQ(Items(list), (Texts{"srv", "Port"}));
+    ini.ReadSectionValues("Mail", list);
+    EXPECT_EQ(Items(list), (Texts{"srv=smtp.mine", "Port=25"}));
+
+    // The user's value goes; the shared one shows again.
+    ini.DeleteKey("Mail", "Srv");
+    EXPECT_EQ(ini.ReadString("Mail", "Srv", ""), "smtp.shared");
+    EXPECT_EQ(ReadFile(shared), "[Mail]\nSrv=smtp.shared\nPort=25\n[Shared]\nx=1\n");
+    EXPECT_EQ(std::filesystem::status(dir.Path("home/.config/console")).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all)
+        << "the settings may hold a password";
 }
 
 TEST_F(IniFile, WriteIntoAMissingFolderRaises) {
