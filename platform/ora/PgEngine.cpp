@@ -105,6 +105,7 @@ public:
 
 private:
     void Run();
+    void Prepare(int binds);
     PGresult* Typed(const std::function<PGresult*()>& attempt);
     bool Fetch();
     void CloseCursor() noexcept;
@@ -433,6 +434,11 @@ void TPgStatement::Run() {
         types_ = known->Types;
     }
     if (block_ > 0 && query_) {
+        // DECLARE does not insist that every bind has one type: a bind the server typed
+        // differently in two places ("?1 IS NULL OR x >= ?1") is left untyped there and
+        // the cursor fails when it runs. The text is prepared first, where the server
+        // insists, and the cursor declared with the types the server settled on.
+        if (prepared_.empty()) Prepare(n);
         PGresult* r = Typed([&] {
             cursor_ = c_.NextName("ora_cur");
             return PQexecParams(c_.Conn(), ("DECLARE " + cursor_ + " NO SCROLL CURSOR WITH HOLD FOR " + sql_).c_str(), n,
@@ -445,15 +451,7 @@ void TPgStatement::Run() {
         PQclear(r);
         return;
     }
-    if (prepared_.empty()) {
-        // Prepared once per connection and text; every statement of the text reuses it.
-        const std::string name = c_.NextName("ora_st");
-        PGresult* r = Typed([&] { return PQprepare(c_.Conn(), name.c_str(), sql_.c_str(), n, types_.data()); });
-        if (PQresultStatus(r) != PGRES_COMMAND_OK) c_.Fail(r, original_);
-        PQclear(r);
-        prepared_ = name;
-        c_.KeepPrepared(sql_, name, types_);
-    }
+    if (prepared_.empty()) Prepare(n);
     PGresult* r = PQexecPrepared(c_.Conn(), prepared_.c_str(), n, ptrs.data(), nullptr, nullptr, 0);
     const auto st = PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) c_.Fail(r, original_);
@@ -461,6 +459,21 @@ void TPgStatement::Run() {
     rows_ = PQntuples(r);
     cursorDone_ = true;
     c_.SetChanges(TPgConnection::Tuples(r));
+}
+
+// Prepared once per connection and text; every statement of the text reuses it, and
+// remembers the types the server settled on for its binds, for a cursor to declare.
+void TPgStatement::Prepare(int n) {
+    const std::string name = c_.NextName("ora_st");
+    PGresult* r = Typed([&] { return PQprepare(c_.Conn(), name.c_str(), sql_.c_str(), n, types_.data()); });
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) c_.Fail(r, original_);
+    PQclear(r);
+    r = PQdescribePrepared(c_.Conn(), name.c_str());
+    c_.Check(r, original_);
+    for (int k = 0; k < n && k < PQnparams(r); ++k) types_[static_cast<std::size_t>(k)] = PQparamtype(r, k);
+    PQclear(r);
+    prepared_ = name;
+    c_.KeepPrepared(sql_, name, types_);
 }
 
 bool TPgStatement::Fetch() {
