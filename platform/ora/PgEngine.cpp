@@ -68,6 +68,7 @@ Oid TypeOf(const rtl::Variant& v) {
 bool IsNameChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c >= 0x80; }
 
 class TPgConnection;
+class TPgBulkLoad;
 
 class TPgStatement final : public IEngineStatement {
 public:
@@ -232,8 +233,8 @@ public:
         }
         prepared_[sql] = TPrepared{name, types};
     }
-    const void* ActiveCopy() const noexcept { return activeCopy_; }
-    void SetActiveCopy(const void* load) noexcept { activeCopy_ = load; }
+    TPgBulkLoad* ActiveCopy() const noexcept { return activeCopy_; }
+    void SetActiveCopy(TPgBulkLoad* load) noexcept { activeCopy_ = load; }
 
     // An EOraError that keeps the server's error code.
     class TPgError : public EOraError {
@@ -252,7 +253,7 @@ private:
     std::int64_t changes_ = 0;
     long long counter_ = 0;
     std::map<std::pair<Oid, int>, std::string> declTypes_;
-    const void* activeCopy_ = nullptr;
+    TPgBulkLoad* activeCopy_ = nullptr;
     std::unordered_map<std::string, TPrepared> prepared_;
 };
 
@@ -568,8 +569,10 @@ double TPgStatement::ColumnFloat(int column) const {
 // ------------------------------------------------------------------ bulk load
 
 // COPY … FROM STDIN in the text format: one line a row, tab between values, \N for NULL.
-// A connection copies into one table at a time: a second load keeps its rows until the
-// first has finished.
+// A connection copies into one table at a time: loads filled side by side (a card's
+// servicings, then the card) keep their rows until a megabyte has gathered, and one that
+// must send ends the copy of the other first, which starts a new one when it sends next;
+// the rows of an ended copy stay in the transaction.
 class TPgBulkLoad final : public IEngineBulkLoad {
 public:
     TPgBulkLoad(TPgConnection& c, std::string table, const std::vector<std::string>& columns)
@@ -602,10 +605,28 @@ public:
             }
         }
         buf_ += '\n';
-        if (buf_.size() >= (1u << 20) && Start()) Flush();
+        if (buf_.size() >= (1u << 20)) {
+            Start();
+            Flush();
+        }
     }
     void Finish() override {
-        if (!Start()) throw EOraError("COPY " + table_, "another bulk load into the server is still running");
+        Start();
+        End();
+    }
+
+private:
+    // Makes this load the connection's copy, ending another's.
+    void Start() {
+        if (c_.ActiveCopy() == this) return;
+        if (TPgBulkLoad* other = c_.ActiveCopy()) other->End();
+        PGresult* r = PQexec(c_.Conn(), ("COPY " + table_ + " (" + names_ + ") FROM STDIN").c_str());
+        c_.Check(r, "COPY " + table_);
+        PQclear(r);
+        c_.SetActiveCopy(this);
+    }
+    // Sends what is left and ends this load's copy, keeping its rows.
+    void End() {
         Flush();
         c_.SetActiveCopy(nullptr);
         if (PQputCopyEnd(c_.Conn(), nullptr) != 1) c_.Fail(nullptr, "COPY " + table_);
@@ -613,18 +634,6 @@ public:
         c_.Check(r, "COPY " + table_);
         PQclear(r);
         while (PGresult* rest = PQgetResult(c_.Conn())) PQclear(rest);
-    }
-
-private:
-    // Makes this load the connection's copy when none is running; false while another is.
-    bool Start() {
-        if (c_.ActiveCopy() == this) return true;
-        if (c_.ActiveCopy()) return false;
-        PGresult* r = PQexec(c_.Conn(), ("COPY " + table_ + " (" + names_ + ") FROM STDIN").c_str());
-        c_.Check(r, "COPY " + table_);
-        PQclear(r);
-        c_.SetActiveCopy(this);
-        return true;
     }
     void Flush() {
         if (buf_.empty()) return;

@@ -182,6 +182,36 @@ TEST_P(EngineCorpus, ABindTestedForNullAndComparedRunsWholeAndThroughACursor) {
         }
 }
 
+// Loads filled side by side, as a card's servicings and then the card are, each past
+// what a server takes at once, keep every row of each whichever finishes first.
+TEST_P(EngineCorpus, LoadsFilledSideBySideKeepEveryRowWhicheverFinishesFirst) {
+    pgtest::TTestDatabase db(GetParam());
+    auto c = ora::OpenEngineConnection(db.Address(), {true, 2000});
+    ora::ExecServerScript(*c,
+                          "CREATE TABLE A(ID NUMBER(10) PRIMARY KEY, NOTE VARCHAR2(200));"
+                          "CREATE TABLE B(ID NUMBER(10) PRIMARY KEY, NOTE VARCHAR2(200))");
+    c->Begin();
+    auto a = c->BulkLoad("A", {"ID", "NOTE"});
+    auto b = c->BulkLoad("B", {"ID", "NOTE"});
+    const int rows = 20000;
+    for (int i = 1; i <= rows; ++i) {
+        const rtl::Variant longer[] = {i, std::string(90, 'a') + std::to_string(i)};
+        a->AddRow(longer);
+        const rtl::Variant shorter[] = {i, std::string(60, 'b') + "\t\\" + std::to_string(i)};
+        b->AddRow(shorter);
+    }
+    b->Finish();
+    a->Finish();
+    c->Commit();
+    for (const char* table : {"A", "B"}) {
+        auto st = c->Prepare(std::string("SELECT count(*), sum(ID), max(length(NOTE)) FROM ") + table);
+        ASSERT_TRUE(st->Step());
+        EXPECT_EQ(st->ColumnInt(0), rows) << table;
+        EXPECT_EQ(st->ColumnInt(1), static_cast<long long>(rows) * (rows + 1) / 2) << table;
+        EXPECT_EQ(st->ColumnInt(2), std::string(table) == "A" ? 95 : 67) << table;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, EngineCorpus, ::testing::ValuesIn(pgtest::kEngines), pgtest::EngineName);
 
 }  // namespace
