@@ -58,7 +58,10 @@ public:
 };
 
 // Rows written into one table as fast as the engine takes them (a file being filled, a
-// server's bulk copy). Values as Bind takes them. Nothing is kept unless Finish runs.
+// server's bulk copy). Values as Bind takes them. Several loads may be filled side by
+// side on one connection, but no other statement runs on it until they have finished.
+// Rows are written as they come (a server takes them a megabyte at a time): a load that
+// fails half-way is undone by the transaction it runs in.
 class IEngineBulkLoad {
 public:
     virtual ~IEngineBulkLoad() = default;

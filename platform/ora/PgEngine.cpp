@@ -68,6 +68,7 @@ Oid TypeOf(const rtl::Variant& v) {
 bool IsNameChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c >= 0x80; }
 
 class TPgConnection;
+class TPgBulkLoad;
 
 class TPgStatement final : public IEngineStatement {
 public:
@@ -105,6 +106,7 @@ public:
 
 private:
     void Run();
+    void Prepare(int binds);
     PGresult* Typed(const std::function<PGresult*()>& attempt);
     bool Fetch();
     void CloseCursor() noexcept;
@@ -231,8 +233,8 @@ public:
         }
         prepared_[sql] = TPrepared{name, types};
     }
-    const void* ActiveCopy() const noexcept { return activeCopy_; }
-    void SetActiveCopy(const void* load) noexcept { activeCopy_ = load; }
+    TPgBulkLoad* ActiveCopy() const noexcept { return activeCopy_; }
+    void SetActiveCopy(TPgBulkLoad* load) noexcept { activeCopy_ = load; }
 
     // An EOraError that keeps the server's error code.
     class TPgError : public EOraError {
@@ -251,7 +253,7 @@ private:
     std::int64_t changes_ = 0;
     long long counter_ = 0;
     std::map<std::pair<Oid, int>, std::string> declTypes_;
-    const void* activeCopy_ = nullptr;
+    TPgBulkLoad* activeCopy_ = nullptr;
     std::unordered_map<std::string, TPrepared> prepared_;
 };
 
@@ -433,6 +435,11 @@ void TPgStatement::Run() {
         types_ = known->Types;
     }
     if (block_ > 0 && query_) {
+        // DECLARE does not insist that every bind has one type: a bind the server typed
+        // differently in two places ("?1 IS NULL OR x >= ?1") is left untyped there and
+        // the cursor fails when it runs. The text is prepared first, where the server
+        // insists, and the cursor declared with the types the server settled on.
+        if (prepared_.empty()) Prepare(n);
         PGresult* r = Typed([&] {
             cursor_ = c_.NextName("ora_cur");
             return PQexecParams(c_.Conn(), ("DECLARE " + cursor_ + " NO SCROLL CURSOR WITH HOLD FOR " + sql_).c_str(), n,
@@ -445,15 +452,7 @@ void TPgStatement::Run() {
         PQclear(r);
         return;
     }
-    if (prepared_.empty()) {
-        // Prepared once per connection and text; every statement of the text reuses it.
-        const std::string name = c_.NextName("ora_st");
-        PGresult* r = Typed([&] { return PQprepare(c_.Conn(), name.c_str(), sql_.c_str(), n, types_.data()); });
-        if (PQresultStatus(r) != PGRES_COMMAND_OK) c_.Fail(r, original_);
-        PQclear(r);
-        prepared_ = name;
-        c_.KeepPrepared(sql_, name, types_);
-    }
+    if (prepared_.empty()) Prepare(n);
     PGresult* r = PQexecPrepared(c_.Conn(), prepared_.c_str(), n, ptrs.data(), nullptr, nullptr, 0);
     const auto st = PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) c_.Fail(r, original_);
@@ -461,6 +460,21 @@ void TPgStatement::Run() {
     rows_ = PQntuples(r);
     cursorDone_ = true;
     c_.SetChanges(TPgConnection::Tuples(r));
+}
+
+// Prepared once per connection and text; every statement of the text reuses it, and
+// remembers the types the server settled on for its binds, for a cursor to declare.
+void TPgStatement::Prepare(int n) {
+    const std::string name = c_.NextName("ora_st");
+    PGresult* r = Typed([&] { return PQprepare(c_.Conn(), name.c_str(), sql_.c_str(), n, types_.data()); });
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) c_.Fail(r, original_);
+    PQclear(r);
+    r = PQdescribePrepared(c_.Conn(), name.c_str());
+    c_.Check(r, original_);
+    for (int k = 0; k < n && k < PQnparams(r); ++k) types_[static_cast<std::size_t>(k)] = PQparamtype(r, k);
+    PQclear(r);
+    prepared_ = name;
+    c_.KeepPrepared(sql_, name, types_);
 }
 
 bool TPgStatement::Fetch() {
@@ -555,8 +569,10 @@ double TPgStatement::ColumnFloat(int column) const {
 // ------------------------------------------------------------------ bulk load
 
 // COPY … FROM STDIN in the text format: one line a row, tab between values, \N for NULL.
-// A connection copies into one table at a time: a second load keeps its rows until the
-// first has finished.
+// A connection copies into one table at a time: loads filled side by side (a card's
+// servicings, then the card) keep their rows until a megabyte has gathered, and one that
+// must send ends the copy of the other first, which starts a new one when it sends next;
+// the rows of an ended copy stay in the transaction.
 class TPgBulkLoad final : public IEngineBulkLoad {
 public:
     TPgBulkLoad(TPgConnection& c, std::string table, const std::vector<std::string>& columns)
@@ -589,10 +605,28 @@ public:
             }
         }
         buf_ += '\n';
-        if (buf_.size() >= (1u << 20) && Start()) Flush();
+        if (buf_.size() >= (1u << 20)) {
+            Start();
+            Flush();
+        }
     }
     void Finish() override {
-        if (!Start()) throw EOraError("COPY " + table_, "another bulk load into the server is still running");
+        Start();
+        End();
+    }
+
+private:
+    // Makes this load the connection's copy, ending another's.
+    void Start() {
+        if (c_.ActiveCopy() == this) return;
+        if (TPgBulkLoad* other = c_.ActiveCopy()) other->End();
+        PGresult* r = PQexec(c_.Conn(), ("COPY " + table_ + " (" + names_ + ") FROM STDIN").c_str());
+        c_.Check(r, "COPY " + table_);
+        PQclear(r);
+        c_.SetActiveCopy(this);
+    }
+    // Sends what is left and ends this load's copy, keeping its rows.
+    void End() {
         Flush();
         c_.SetActiveCopy(nullptr);
         if (PQputCopyEnd(c_.Conn(), nullptr) != 1) c_.Fail(nullptr, "COPY " + table_);
@@ -600,18 +634,6 @@ public:
         c_.Check(r, "COPY " + table_);
         PQclear(r);
         while (PGresult* rest = PQgetResult(c_.Conn())) PQclear(rest);
-    }
-
-private:
-    // Makes this load the connection's copy when none is running; false while another is.
-    bool Start() {
-        if (c_.ActiveCopy() == this) return true;
-        if (c_.ActiveCopy()) return false;
-        PGresult* r = PQexec(c_.Conn(), ("COPY " + table_ + " (" + names_ + ") FROM STDIN").c_str());
-        c_.Check(r, "COPY " + table_);
-        PQclear(r);
-        c_.SetActiveCopy(this);
-        return true;
     }
     void Flush() {
         if (buf_.empty()) return;

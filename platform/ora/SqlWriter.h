@@ -364,6 +364,19 @@ public:
         return std::nullopt;
     }
 
+    // A bare NULL as a column of a table in FROM has no type on the embedded engine and
+    // the type text on the server, where comparing it with a number column fails; the
+    // server's statements say what it stands for (CAST(NULL AS INTEGER)), on every engine
+    // alike, so the embedded edition's tests catch the omission too. (A member of a
+    // compound query takes the type of the other members.)
+    static void RequireTypedColumns(const TCore& c) {
+        for (const TSelectItem& it : c.Items)
+            if (it.Expr && it.Expr->Kind == TNodeKind::Null)
+                Fail("a NULL column" + (it.Alias.empty() ? std::string() : " " + it.Alias) +
+                         " without a type in a subquery of FROM (CAST(NULL AS …) names it)",
+                     *it.Expr);
+    }
+
     std::string Core(const TCore& c, bool compoundMember, bool hasOrder) {
         std::string r = "SELECT ";
         if (c.Distinct) r += "DISTINCT ";
@@ -457,7 +470,7 @@ public:
         if (IsDual(f))
             r = "(SELECT 'X' AS DUMMY)";
         else if (f.Sub)
-            r = f.Alias.empty() ? UnnamedSubquery(Query(*f.Sub)) : "(" + Query(*f.Sub) + ")";
+            r = f.Alias.empty() ? UnnamedSubquery(Query(*f.Sub, true)) : "(" + Query(*f.Sub, true) + ")";
         else
             r = Table(f.Parts, f.Quoted, f.Line, f.Column);
         std::string alias = f.Alias;
@@ -476,11 +489,13 @@ public:
         return r;
     }
 
-    std::string Query(const TQuery& q) {
+    // derived: the query is a table of FROM, whose columns the outer query compares.
+    std::string Query(const TQuery& q, bool derived = false) {
         std::string r;
         const bool compound = q.Cores.size() > 1;
         for (std::size_t i = 0; i < q.Cores.size(); ++i) {
             if (i) r += " " + q.SetOps[i - 1] + " ";
+            if (derived && !compound && mode_ == TSqlMode::Server) RequireTypedColumns(q.Cores[i]);
             r += Core(q.Cores[i], compound, !q.OrderBy.empty());
         }
         if (!q.OrderBy.empty()) {

@@ -131,6 +131,42 @@ private:
     static void Add(ora::IEngineBulkLoad& load, std::initializer_list<rtl::Variant> values) {
         load.AddRow(std::span<const rtl::Variant>(values.begin(), values.size()));
     }
+    // The columns of the tables filled by bulk loads, in the order the loads give them.
+    static const std::vector<std::string>& ClientColumns() {
+        static const std::vector<std::string> c = {
+            "ID",        "WHO",      "NAME",        "IN_WORK",  "E_MAIL",         "ADDRESS",    "PHONE",   "FAX",
+            "VATNUMBER", "PASSPORT", "DESCRIPTION", "EXT_INFO", "FIELD_FOR_FIND", "ID_EMITENT", "DATE_REG"};
+        return c;
+    }
+    static const std::vector<std::string>& CardColumns() {
+        static const std::vector<std::string> c = {
+            "ID_CARD",     "NAME",          "CLIENT_ID", "RUV_TYPE",       "ID_CARD_STATE",
+            "MAX_BONUS",   "CURRENT_BONUS", "OLD_BONUS", "BONUS_REMAINED", "DISCONT_PERCENT",
+            "EXPIRY_DATE", "DATE_DELIVERY", "CARRIER",   "DESCRIPTION",    "E_MAIL"};
+        return c;
+    }
+    static const std::vector<std::string>& ServicingColumns() {
+        static const std::vector<std::string> c = {
+            "ID_TRN",           "ID_CARD",         "CLIENT_ID",   "RUV_TYPE",       "ID_POS",
+            "ID_TERMINAL",      "ID_SERVICE",      "DATEOF",      "AMOUNT",         "BASE_PRICE",
+            "BEFORE_PRICE",     "BEFORE_SUMPRICE", "AFTER_PRICE", "AFTER_SUMPRICE", "DISCOUNT",
+            "DISCOUNT_PERCENT", "TYPE_DISCOUNT",   "BONUS",       "CURRENT_BONUS",  "IS_IBS"};
+        return c;
+    }
+    static const std::vector<std::string>& WrittenBonusColumns() {
+        static const std::vector<std::string> c = {
+            "ID",           "ID_CARD",     "DATE_OF",       "ID_POS",          "ID_TERMINAL",
+            "BEFORE_BONUS", "ADDED_BONUS", "CURRENT_BONUS", "BONUS_FOR_PRMES", "DISCONT_TYPE"};
+        return c;
+    }
+    static const std::vector<std::string>& ItemColumns() {
+        static const std::vector<std::string> c = {"ID_SUBGROUP", "ID_CARD", "DATE_FROM"};
+        return c;
+    }
+    static const std::vector<std::string>& HistoryColumns() {
+        static const std::vector<std::string> c = {"ID", "ID_CARD", "GROUP_ID", "OLD_GROUP_ID", "DATEOF"};
+        return c;
+    }
     static void Run(ora::IEngineStatement& st, std::initializer_list<rtl::Variant> values) {
         st.Reset();
         int i = 1;
@@ -196,9 +232,7 @@ private:
 
     void Clients() {
         clients_ = std::max(1, o_.Cards / 3);
-        auto ins = Prep("INSERT INTO CLIENT (ID, WHO, NAME, IN_WORK, E_MAIL, ADDRESS, PHONE, FAX, VATNUMBER, PASSPORT,"
-                        " DESCRIPTION, EXT_INFO, FIELD_FOR_FIND, ID_EMITENT, DATE_REG) VALUES"
-                        " (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, 1, ?14)");
+        auto ins = db_.BulkLoad("CLIENT", ClientColumns());
         for (int id = 1; id <= clients_; ++id) {
             const bool firm = r_.Chance(0.3);
             std::string name, inn, passport, description;
@@ -219,14 +253,15 @@ private:
             clientNames_.push_back(name);
             const rtl::Variant email = r_.Chance(0.8) ? rtl::Variant("client" + std::to_string(id) + "@mail.example")
                                                       : rtl::Variant::Null();
-            Run(*ins, {id, firm ? 1 : 0, name, r_.Chance(0.9) ? 1 : 0, email, Address(r_), "8" + Digits(r_, 10),
+            Add(*ins, {id, firm ? 1 : 0, name, r_.Chance(0.9) ? 1 : 0, email, Address(r_), "8" + Digits(r_, 10),
                        firm && r_.Chance(0.5) ? rtl::Variant("8" + Digits(r_, 10)) : rtl::Variant::Null(), inn,
                        passport.empty() ? rtl::Variant::Null() : rtl::Variant(passport),
                        description.empty() ? rtl::Variant::Null() : rtl::Variant(description), rtl::Variant::Null(),
-                       "[" + std::to_string(id) + "] " + name,
+                       "[" + std::to_string(id) + "] " + name, 1,
                        rtl::EncodeDate(2020 + r_.Below(5), 1 + r_.Below(12), 1 + r_.Below(28)).Value()});
             if (id % 1000 == 0) Step("clients", id, clients_);
         }
+        ins->Finish();
         summary_.Clients = clients_;
         Step("clients", clients_, clients_);
     }
@@ -265,8 +300,8 @@ private:
         }
         summary_.Groups = groups;
         summary_.Subgroups = subgroups;
-        auto item = Prep("INSERT OR IGNORE INTO CARD_SUBGROUP_ITEM VALUES (?1, ?2, ?3)");
-        auto hist = Prep("INSERT INTO CARD_GROUP_HISTORY VALUES (?1, ?2, ?3, ?4, ?5)");
+        auto item = db_.BulkLoad("CARD_SUBGROUP_ITEM", ItemColumns());
+        auto hist = db_.BulkLoad("CARD_GROUP_HISTORY", HistoryColumns());
         int historyId = 0;
         for (int idx : active_) {
             if (!r_.Chance(0.5)) continue;
@@ -274,25 +309,26 @@ private:
             const int first = 1 + r_.Below(subgroups);
             const double joined = rtl::EncodeDate(2023 + r_.Below(2), 1 + r_.Below(12), 1 + r_.Below(28)).Value();
             int current = first;
-            Run(*hist, {++historyId, cardId, first, rtl::Variant::Null(), joined});
+            Add(*hist, {++historyId, cardId, first, rtl::Variant::Null(), joined});
             if (r_.Chance(0.3)) {
                 current = 1 + r_.Below(subgroups);
-                Run(*hist, {++historyId, cardId, current, first, joined + 30 + r_.Below(300)});
+                Add(*hist, {++historyId, cardId, current, first, joined + 30 + r_.Below(300)});
             }
-            Run(*item, {current, cardId, joined});
-            if (r_.Chance(0.06)) Run(*item, {1 + r_.Below(subgroups), cardId, joined + 10});
+            Add(*item, {current, cardId, joined});
+            // A second subgroup now and then; the one it sits in already is not added twice.
+            if (r_.Chance(0.06))
+                if (const int other = 1 + r_.Below(subgroups); other != current)
+                    Add(*item, {other, cardId, joined + 10});
         }
+        item->Finish();
+        hist->Finish();
     }
 
     void Servicings() {
         const long long m = o_.Servicings;
         if (m > 0 && active_.empty()) throw ora::EOraError("", "servicings need at least one issued card");
-        auto trn = db_.BulkLoad("SERVICING", {"ID_TRN", "ID_CARD", "CLIENT_ID", "RUV_TYPE", "ID_POS", "ID_TERMINAL",
-                                              "ID_SERVICE", "DATEOF", "AMOUNT", "BASE_PRICE", "BEFORE_PRICE",
-                                              "BEFORE_SUMPRICE", "AFTER_PRICE", "AFTER_SUMPRICE", "DISCOUNT",
-                                              "DISCOUNT_PERCENT", "TYPE_DISCOUNT", "BONUS", "CURRENT_BONUS", "IS_IBS"});
-        auto wb = db_.BulkLoad("WRITTEN_BONUS", {"ID", "ID_CARD", "DATE_OF", "ID_POS", "ID_TERMINAL", "BEFORE_BONUS",
-                                                 "ADDED_BONUS", "CURRENT_BONUS", "BONUS_FOR_PRMES", "DISCONT_TYPE"});
+        auto trn = db_.BulkLoad("SERVICING", ServicingColumns());
+        auto wb = db_.BulkLoad("WRITTEN_BONUS", WrittenBonusColumns());
         const double start = rtl::EncodeDate(2025, 1, 1).Value();
         const double span = 365.0;
         const long long step = std::max<long long>(1, m / 200);
@@ -337,9 +373,7 @@ private:
     }
 
     void SaveCards() {
-        auto ins = db_.BulkLoad("CARD", {"ID_CARD", "NAME", "CLIENT_ID", "RUV_TYPE", "ID_CARD_STATE", "MAX_BONUS",
-                                         "CURRENT_BONUS", "OLD_BONUS", "BONUS_REMAINED", "DISCONT_PERCENT", "EXPIRY_DATE",
-                                         "DATE_DELIVERY", "CARRIER", "DESCRIPTION", "E_MAIL"});
+        auto ins = db_.BulkLoad("CARD", CardColumns());
         const long long n = static_cast<long long>(cards_.size());
         for (long long i = 0; i < n; ++i) {
             const TCardState& c = cards_[static_cast<std::size_t>(i)];
@@ -393,21 +427,13 @@ private:
             while (st->Step())
                 subgroups.emplace_back(static_cast<int>(st->ColumnInt(0)), static_cast<int>(st->ColumnInt(1)));
         }
-        auto client = Prep(
-            "INSERT INTO CLIENT (ID, WHO, NAME, IN_WORK, E_MAIL, ADDRESS, PHONE, FAX, VATNUMBER, PASSPORT,"
-            " DESCRIPTION, EXT_INFO, FIELD_FOR_FIND, ID_EMITENT, DATE_REG) VALUES"
-            " (?1, 1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, NULL, ?9, NULL, ?10, 1, ?11)");
-        auto card = Prep(
-            "INSERT INTO CARD (ID_CARD, NAME, CLIENT_ID, RUV_TYPE, ID_CARD_STATE, MAX_BONUS, CURRENT_BONUS,"
-            " OLD_BONUS, BONUS_REMAINED, DISCONT_PERCENT, EXPIRY_DATE, DATE_DELIVERY, CARRIER, DESCRIPTION,"
-            " E_MAIL) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, NULL)");
-        auto trn = Prep(
-            "INSERT INTO SERVICING VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15,"
-            " ?16, ?17, ?18, ?19, ?20)");
-        auto item = Prep("INSERT INTO CARD_SUBGROUP_ITEM VALUES (?1, ?2, ?3)");
-        auto hist = Prep("INSERT INTO CARD_GROUP_HISTORY VALUES (?1, ?2, ?3, ?4, ?5)");
         long long clientId = MaxId("CLIENT", "ID"), cardId = MaxId("CARD", "ID_CARD"),
                   trnId = MaxId("SERVICING", "ID_TRN"), historyId = MaxId("CARD_GROUP_HISTORY", "ID");
+        auto client = db_.BulkLoad("CLIENT", ClientColumns());
+        auto card = db_.BulkLoad("CARD", CardColumns());
+        auto trn = db_.BulkLoad("SERVICING", ServicingColumns());
+        auto item = db_.BulkLoad("CARD_SUBGROUP_ITEM", ItemColumns());
+        auto hist = db_.BulkLoad("CARD_GROUP_HISTORY", HistoryColumns());
         long long number = 7826030000000000LL;
         const int states[] = {1, 1, 1, 2, 3, 4};
         int made = 0;
@@ -416,10 +442,10 @@ private:
                 std::string(f % 2 ? "АО" : "ООО") + " «" + r.Pick(demo::FirmWords()) + "-Автопарк»";
             ++clientId;
             const bool inWork = f % 3 != 2;
-            Run(*client, {clientId, name, inWork ? 1 : 0, "fleet" + std::to_string(clientId) + "@mail.example",
-                          Address(r), "8" + Digits(r, 10), "8" + Digits(r, 10), Digits(r, 10),
-                          "Договор на обслуживание автопарка № " + std::to_string(500 + f),
-                          "[" + std::to_string(clientId) + "] " + name,
+            Add(*client, {clientId, 1, name, inWork ? 1 : 0, "fleet" + std::to_string(clientId) + "@mail.example",
+                          Address(r), "8" + Digits(r, 10), "8" + Digits(r, 10), Digits(r, 10), rtl::Variant::Null(),
+                          "Договор на обслуживание автопарка № " + std::to_string(500 + f), rtl::Variant::Null(),
+                          "[" + std::to_string(clientId) + "] " + name, 1,
                           rtl::EncodeDate(2021 + r.Below(3), 1 + r.Below(12), 1 + r.Below(28)).Value()});
             // One group: the fleet's cards move among its subgroups (a group has two or more).
             const int group =
@@ -463,7 +489,7 @@ private:
                             if (s.MaxBonus > 0 && balance + bonus > s.MaxBonus)
                                 bonus = std::max(0.0, Round2(s.MaxBonus - balance));
                             balance = Round2(balance + bonus);
-                            Run(*trn, {++trnId,
+                            Add(*trn, {++trnId,
                                        cardId,
                                        clientId,
                                        scheme,
@@ -490,7 +516,7 @@ private:
                 const int expiryYear = k == expired ? 2025 : 2026 + r.Below(3);
                 const int expiryMonth = k == expired ? 2 + r.Below(9) : 1 + r.Below(12);
                 const std::string driver = Person(r).Short;
-                Run(*card,
+                Add(*card,
                     {cardId, ++number, issued ? rtl::Variant(clientId) : rtl::Variant::Null(), scheme, state,
                      s.MaxBonus, balance, monthStart, std::max(0.0, Round2(s.MaxBonus - balance)), s.Discount,
                      rtl::EncodeDate(expiryYear, expiryMonth, rtl::DaysInAMonth(expiryYear, expiryMonth)).Value(),
@@ -500,13 +526,14 @@ private:
                      state == 3
                          ? rtl::Variant("Внесена в чёрный список по заявлению клиента")
                          : (state == 4 ? rtl::Variant("Утеряна, выдана замена")
-                                       : (issued ? rtl::Variant::Null() : rtl::Variant("Резерв автопарка " + name)))});
+                                       : (issued ? rtl::Variant::Null() : rtl::Variant("Резерв автопарка " + name))),
+                     rtl::Variant::Null()});
                 ++made;
                 if (!issued || own.empty()) continue;
                 // Joined the group in January, then moved one to three times through the year.
                 int current = own[static_cast<std::size_t>(r.Below(static_cast<int>(own.size())))];
                 double when = rtl::EncodeDate(2025, 1, 1 + r.Below(20)).Value();
-                Run(*hist, {++historyId, cardId, current, rtl::Variant::Null(), when});
+                Add(*hist, {++historyId, cardId, current, rtl::Variant::Null(), when});
                 const int moves = 1 + r.Below(3);
                 for (int m = 0; m < moves && own.size() > 1; ++m) {
                     int next;
@@ -514,12 +541,13 @@ private:
                     while (next == current);
                     when += 20 + r.Below(100);
                     if (when >= rtl::EncodeDate(2025, 12, 31).Value()) break;
-                    Run(*hist, {++historyId, cardId, next, current, when});
+                    Add(*hist, {++historyId, cardId, next, current, when});
                     current = next;
                 }
-                Run(*item, {current, cardId, when});
+                Add(*item, {current, cardId, when});
             }
         }
+        for (auto* load : {client.get(), card.get(), trn.get(), item.get(), hist.get()}) load->Finish();
         summary_.Clients += fleets;
         summary_.Cards += made;
         Step("fleets", fleets, fleets);
@@ -539,18 +567,10 @@ private:
             {kLoyaltyScheme, "Накопительная",
              "Скидка растёт с оборотом за год: 2,5% от 15 000, 5% от 40 000, 7,5% от 80 000 руб.; бонус 2%",
              bonusPercent, 0, maxBonus});
-        auto client = Prep(
-            "INSERT INTO CLIENT (ID, WHO, NAME, IN_WORK, E_MAIL, ADDRESS, PHONE, FAX, VATNUMBER, PASSPORT,"
-            " DESCRIPTION, EXT_INFO, FIELD_FOR_FIND, ID_EMITENT, DATE_REG) VALUES"
-            " (?1, ?2, ?3, 1, ?4, ?5, ?6, NULL, ?7, NULL, ?8, NULL, ?9, 1, ?10)");
-        auto card = Prep(
-            "INSERT INTO CARD (ID_CARD, NAME, CLIENT_ID, RUV_TYPE, ID_CARD_STATE, MAX_BONUS, CURRENT_BONUS,"
-            " OLD_BONUS, BONUS_REMAINED, DISCONT_PERCENT, EXPIRY_DATE, DATE_DELIVERY, CARRIER, DESCRIPTION,"
-            " E_MAIL) VALUES (?1, ?2, ?3, ?4, 1, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, NULL)");
-        auto trn = Prep(
-            "INSERT INTO SERVICING VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15,"
-            " ?16, ?17, ?18, ?19, ?20)");
-        auto wb = Prep("INSERT INTO WRITTEN_BONUS VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+        auto client = db_.BulkLoad("CLIENT", ClientColumns());
+        auto card = db_.BulkLoad("CARD", CardColumns());
+        auto trn = db_.BulkLoad("SERVICING", ServicingColumns());
+        auto wb = db_.BulkLoad("WRITTEN_BONUS", WrittenBonusColumns());
         const int cards = std::max(2, o_.Cards / 100);
         long long trnId = o_.Servicings, writtenId = summary_.WrittenBonuses;
         const double start = rtl::EncodeDate(2025, 1, 1).Value();
@@ -567,9 +587,10 @@ private:
                 case 2: phone = "9" + Digits(r, 9); break;
                 default: break;
             }
-            Run(*client, {clientId, firm ? 1 : 0, name, "loyal" + std::to_string(clientId) + "@mail.example",
-                          Address(r), phone, Digits(r, firm ? 10 : 12), rtl::Variant("Участник программы лояльности"),
-                          "[" + std::to_string(clientId) + "] " + name,
+            Add(*client, {clientId, firm ? 1 : 0, name, 1, "loyal" + std::to_string(clientId) + "@mail.example",
+                          Address(r), phone, rtl::Variant::Null(), Digits(r, firm ? 10 : 12), rtl::Variant::Null(),
+                          rtl::Variant("Участник программы лояльности"), rtl::Variant::Null(),
+                          "[" + std::to_string(clientId) + "] " + name, 1,
                           rtl::EncodeDate(2024, 1 + r.Below(12), 1 + r.Below(28)).Value()});
             // The year's servicings in time order; the level follows the turnover so far.
             std::vector<double> times(o_.Servicings > 0 ? static_cast<std::size_t>(36 + r.Below(25)) : 0);
@@ -592,7 +613,7 @@ private:
                 double bonus = Round2(after * bonusPercent / 100);
                 if (balance + bonus > maxBonus) bonus = std::max(0.0, Round2(maxBonus - balance));
                 balance = Round2(balance + bonus);
-                Run(*trn, {++trnId,
+                Add(*trn, {++trnId,
                            cardId,
                            clientId,
                            kLoyaltyScheme,
@@ -621,18 +642,19 @@ private:
                     const double off = kind == 0 ? Round2(balance * (0.3 + 0.7 * r.Real())) : kind == 1 ? 300 : balance;
                     const double was = balance;
                     balance = Round2(balance - off);
-                    Run(*wb, {++writtenId, cardId, when + 1.0 / 1440, t.first, t.second, was, off, balance, monthStart,
+                    Add(*wb, {++writtenId, cardId, when + 1.0 / 1440, t.first, t.second, was, off, balance, monthStart,
                               kinds[kind]});
                     ++summary_.WrittenBonuses;
                 }
             }
             const int expiryYear = 2026 + r.Below(3), expiryMonth = 1 + r.Below(12);
-            Run(*card, {cardId, kLoyaltyCards + 1 + i, clientId, kLoyaltyScheme, maxBonus, balance, monthStart,
+            Add(*card, {cardId, kLoyaltyCards + 1 + i, clientId, kLoyaltyScheme, 1, maxBonus, balance, monthStart,
                         std::max(0.0, Round2(maxBonus - balance)), level,
                         rtl::EncodeDate(expiryYear, expiryMonth, rtl::DaysInAMonth(expiryYear, expiryMonth)).Value(),
                         rtl::EncodeDate(2024, 1 + r.Below(12), 1 + r.Below(28)).Value(), firm ? person.Short : name,
-                        "Участник программы лояльности"});
+                        "Участник программы лояльности", rtl::Variant::Null()});
         }
+        for (auto* load : {client.get(), card.get(), trn.get(), wb.get()}) load->Finish();
         summary_.Clients += cards;
         summary_.Cards += cards;
         Step("loyalty programme", cards, cards);

@@ -99,7 +99,7 @@ void GetCardDiscountBalanse(ora::TCallContext& c) {
         "x.DISCOUNT_LEVEL AS DISCOUNT_PERCENT, x.TRN_COUNT AS TRN_COUNT, x.AMOUNT AS AMOUNT, "
         "x.BEFORE_SUMPRICE AS BEFORE_SUMPRICE, x.DISCOUNT AS DISCOUNT, x.AFTER_SUMPRICE AS AFTER_SUMPRICE "
         "FROM (SELECT t.ID_CARD AS ID_CARD, " +
-        std::string(detail ? "t.ID_SERVICE" : "NULL") + " AS ID_SERVICE, " + level +
+        std::string(detail ? "t.ID_SERVICE" : "CAST(NULL AS INTEGER)") + " AS ID_SERVICE, " + level +
         " AS DISCOUNT_LEVEL, count(*) AS TRN_COUNT, round(sum(t.AMOUNT), 3) AS AMOUNT, "
         "round(sum(t.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE, round(sum(t.DISCOUNT), 2) AS DISCOUNT, "
         "round(sum(t.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE FROM " +

@@ -134,8 +134,8 @@ void CardMonthTurnoverServices(ora::TCallContext& c) {
         "SELECT c.NAME AS GRAPH_NUM, c.CARRIER AS OWNER, cl.NAME AS CLIENT_NAME, " +
         std::string(services ? "s.ID_SERVICE AS SERVICE_ID, s.NAME AS SERVICE"
                              : "NULL AS SERVICE_ID, NULL AS SERVICE") +
-        amounts + percents + " FROM (SELECT t.ID_CARD AS ID_CARD, " + (services ? "t.ID_SERVICE" : "NULL") +
-        " AS ID_SERVICE" + sums + " FROM " + ReportCards() +
+        amounts + percents + " FROM (SELECT t.ID_CARD AS ID_CARD, " +
+        (services ? "t.ID_SERVICE" : "CAST(NULL AS INTEGER)") + " AS ID_SERVICE" + sums + " FROM " + ReportCards() +
         " sel JOIN CARD c ON c.NAME = sel.ID JOIN SERVICING t ON t.ID_CARD = c.ID_CARD"
         " WHERE t.DATEOF >= ?1 AND t.DATEOF <= ?2 AND t.IS_IBS = 0"
         " AND t.ID_POS IN (SELECT ID FROM \"X$ARRAY\" WHERE DATA_TYPE = ?3)" +

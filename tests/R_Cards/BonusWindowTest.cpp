@@ -24,11 +24,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class BonusWindow : public CardWindowTest {
+class BonusWindow : public cardwindow::TOnEngines<CardWindowTest> {
 protected:
     // The sample's first cards with servicings in March, and the loyalty cards.
     std::vector<std::string> Cards(int count) {
-        auto st = Session()->Connection().Prepare(
+        auto st = Prep(
             "SELECT NAME FROM (SELECT c.NAME FROM CARD c WHERE c.RUV_TYPE <> 6 AND EXISTS (SELECT 1 FROM SERVICING t "
             "WHERE t.ID_CARD = c.ID_CARD AND t.DATEOF >= ?1 AND t.DATEOF < ?2) ORDER BY c.NAME LIMIT " +
             std::to_string(count) + ") UNION ALL SELECT NAME FROM CARD WHERE RUV_TYPE = 6");
@@ -48,7 +48,7 @@ protected:
     bool PeriodShown() { return window->Control<vcl::TPanel>("Panel5")->Visible(); }
 };
 
-TEST_F(BonusWindow, TheBonusAndDiscountReportsRunWithTheOptionsOfTheirPages) {
+TEST_P(BonusWindow, TheBonusAndDiscountReportsRunWithTheOptionsOfTheirPages) {
     const std::vector<std::string> cards = Cards(3);
     ASSERT_EQ(cards.size(), 5u);
     window->TickCards(cards);
@@ -117,5 +117,7 @@ TEST_F(BonusWindow, TheBonusAndDiscountReportsRunWithTheOptionsOfTheirPages) {
              b.Text.size() >= after.size() && b.Text.compare(b.Text.size() - after.size(), after.size(), after) == 0);
     EXPECT_TRUE(warned) << Boxes();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, BonusWindow, ::testing::ValuesIn(pgtest::kEngines), pgtest::EngineName);
 
 }  // namespace

@@ -96,7 +96,7 @@ class CardWindowRun : public CardWindowTest {
 protected:
     // The first cards (by number) with servicings in March, and their count of servicings.
     std::vector<std::string> ServedCards(int count) {
-        auto st = Session()->Connection().Prepare(
+        auto st = Prep(
             "SELECT c.NAME FROM CARD c WHERE EXISTS (SELECT 1 FROM SERVICING t WHERE t.ID_CARD = c.ID_CARD AND "
             "t.DATEOF >= ?1 AND t.DATEOF < ?2) ORDER BY c.NAME LIMIT " +
             std::to_string(count));
@@ -109,7 +109,7 @@ protected:
     long long Servicings(const std::vector<std::string>& cards) {
         std::string list;
         for (const auto& c : cards) list += (list.empty() ? "" : ",") + c;
-        auto st = Session()->Connection().Prepare(
+        auto st = Prep(
             "SELECT count(*) FROM SERVICING t JOIN CARD c ON c.ID_CARD = t.ID_CARD WHERE t.IS_IBS = 0 AND c.NAME IN (" +
             list + ") AND t.DATEOF >= ?1 AND t.DATEOF < ?2");
         st->Bind(1, kBegin.Value());
@@ -119,7 +119,7 @@ protected:
     }
     // The cards (by number) with servicings in March, each with its client's address.
     std::vector<std::pair<std::string, std::string>> ServedCardsAndAddresses() {
-        auto st = Session()->Connection().Prepare(
+        auto st = Prep(
             "SELECT c.NAME, cl.E_MAIL FROM CARD c LEFT JOIN CLIENT cl ON cl.ID = c.CLIENT_ID WHERE EXISTS (SELECT 1 "
             "FROM "
             "SERVICING t WHERE t.ID_CARD = c.ID_CARD AND t.IS_IBS = 0 AND t.DATEOF >= ?1 AND t.DATEOF < ?2) ORDER BY "
@@ -134,17 +134,28 @@ protected:
     // The window clears the server's temporary lists after each report; the database keeps
     // a copy of every row they receive, in SENT_ROWS, for the test to read.
     void KeepSentListRows() {
-        Session()->Connection().Execute(
-            "CREATE TEMP TABLE SENT_ROWS(DATA_TYPE, ID, FIELD_FOR_FIND, SUB_ID);"
-            "CREATE TEMP TRIGGER KEEP_SENT_ROWS AFTER INSERT ON \"X$ARRAY\" BEGIN INSERT INTO SENT_ROWS "
-            "VALUES (NEW.DATA_TYPE, NEW.ID, NEW.FIELD_FOR_FIND, NEW.SUB_ID); END;");
+        if (engine == "PostgreSQL")
+            Session()->Connection().Execute(
+                "CREATE TEMP TABLE SENT_ROWS(SEQ bigserial PRIMARY KEY, DATA_TYPE text, ID numeric, FIELD_FOR_FIND "
+                "text, SUB_ID numeric);"
+                "CREATE FUNCTION pg_temp.keep_sent_rows() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN INSERT INTO "
+                "SENT_ROWS(DATA_TYPE, ID, FIELD_FOR_FIND, SUB_ID) VALUES (NEW.DATA_TYPE, NEW.ID, NEW.FIELD_FOR_FIND, "
+                "NEW.SUB_ID); RETURN NEW; END$$;"
+                "CREATE TRIGGER KEEP_SENT_ROWS AFTER INSERT ON \"X$ARRAY\" FOR EACH ROW EXECUTE FUNCTION "
+                "pg_temp.keep_sent_rows();");
+        else
+            Session()->Connection().Execute(
+                "CREATE TEMP TABLE SENT_ROWS(SEQ INTEGER PRIMARY KEY, DATA_TYPE, ID, FIELD_FOR_FIND, SUB_ID);"
+                "CREATE TEMP TRIGGER KEEP_SENT_ROWS AFTER INSERT ON \"X$ARRAY\" BEGIN INSERT INTO "
+                "SENT_ROWS(DATA_TYPE, ID, FIELD_FOR_FIND, SUB_ID) VALUES (NEW.DATA_TYPE, NEW.ID, NEW.FIELD_FOR_FIND, "
+                "NEW.SUB_ID); END;");
     }
     // The rows of a list the last runs sent (its data type named by a server parameter),
     // each as its identity (a whole number) and its search text; then forgets them.
     std::vector<std::pair<std::string, std::string>> TakeSentRows(const std::string& dataTypeParam) {
-        auto st = Session()->Connection().Prepare(
+        auto st = Prep(
             "SELECT CAST(ID AS INTEGER), FIELD_FOR_FIND FROM SENT_ROWS WHERE DATA_TYPE = (SELECT VALUE FROM PARAMS "
-            "WHERE NAME = ?1) ORDER BY rowid");
+            "WHERE NAME = ?1) ORDER BY SEQ");
         st->Bind(1, rtl::Variant(dataTypeParam));
         std::vector<std::pair<std::string, std::string>> rows;
         while (st->Step()) rows.emplace_back(std::to_string(st->ColumnInt(0)), std::string(st->ColumnText(1)));
@@ -171,7 +182,10 @@ protected:
     }
 };
 
-TEST_F(CardWindowRun, TheThreeServicingsReportsSaveTheTickedCardsOfThePeriod) {
+// What the window asks of the server, once on each engine.
+class CardWindowOnEngines : public cardwindow::TOnEngines<CardWindowRun> {};
+
+TEST_P(CardWindowOnEngines, TheThreeServicingsReportsSaveTheTickedCardsOfThePeriod) {
     const std::vector<std::string> cards = ServedCards(3);
     ASSERT_EQ(cards.size(), 3u);
     window->TickCards(cards);
@@ -297,9 +311,9 @@ TEST_F(CardWindowRun, CancelInAProgressWindowEndsTheRun) {
     form = nullptr;
 }
 
-TEST_F(CardWindowRun, TicksFiltersAndTheCounterFollowTheOperator) {
+TEST_P(CardWindowOnEngines, TicksFiltersAndTheCounterFollowTheOperator) {
     auto* cards = window->Control<ora::TOraQuery>("OraQuery1");
-    auto count = Session()->Connection().Prepare("SELECT count(*) FROM CARD");
+    auto count = Prep("SELECT count(*) FROM CARD");
     count->Step();
     const int all = static_cast<int>(count->ColumnInt(0));
     ASSERT_GT(all, 3);
@@ -322,21 +336,20 @@ TEST_F(CardWindowRun, TicksFiltersAndTheCounterFollowTheOperator) {
     EXPECT_EQ(window->TickedCount(), all);
 }
 
-TEST_F(CardWindowRun, TheTicksOfOneSessionAreNotSeenByAnother) {
+TEST_P(CardWindowOnEngines, TheTicksOfOneSessionAreNotSeenByAnother) {
     const std::vector<std::string> cards = ServedCards(3);
     window->TickCards({cards[0], cards[1]});
-    auto mine =
-        Session()->Connection().Prepare("SELECT GUID_SERVICE, NAME_QUERY FROM \"X$ORDER_LINES_REPORT\" LIMIT 1");
+    auto mine = Prep("SELECT GUID_SERVICE, NAME_QUERY FROM \"X$ORDER_LINES_REPORT\" LIMIT 1");
     ASSERT_TRUE(mine->Step());
     const std::string guid(mine->ColumnText(0)), query(mine->ColumnText(1));
     // A second console on the same database ticks another card for the same list.
     std::unique_ptr<vcl::TComponent, rtl::TObjectFree> other(new vcl::TComponent(nullptr));
-    ora::TOraSession* second = OpenConsoleSession(other.get(), cardwindow::DemoFile(), "");
-    auto theirs = second->Connection().Prepare("SELECT count(*) FROM \"X$ORDER_LINES_REPORT\"");
+    ora::TOraSession* second = OpenConsoleSession(other.get(), cardwindow::DemoFile(engine), "");
+    auto theirs = second->Connection().Prepare(second->ServerSql("SELECT count(*) FROM \"X$ORDER_LINES_REPORT\""));
     ASSERT_TRUE(theirs->Step());
     EXPECT_EQ(theirs->ColumnInt(0), 0) << "the first console's ticks are its own";
     auto tick = second->Connection().Prepare(
-        "INSERT INTO \"X$ORDER_LINES_REPORT\" SELECT ?1, ?2, ROWID_QUERY FROM CARD WHERE NAME = ?3");
+        second->ServerSql("INSERT INTO \"X$ORDER_LINES_REPORT\" SELECT ?1, ?2, ROWID_QUERY FROM CARD WHERE NAME = ?3"));
     tick->Bind(1, rtl::Variant(guid));
     tick->Bind(2, rtl::Variant(query));
     tick->Bind(3, rtl::Variant(std::stoll(cards[2])));
@@ -579,15 +592,15 @@ TEST_F(CardWindowRun, ServicePointsChosenInTheDialogShowOnTheirPanel) {
 
 // The bonus schemes chosen in the dialog reach the server's list with their number as the
 // search text (the dialog gives them none), and the report over them is made.
-TEST_F(CardWindowRun, ChosenSchemesReachTheServerFoundByTheirNumber) {
+TEST_P(CardWindowOnEngines, ChosenSchemesReachTheServerFoundByTheirNumber) {
     KeepSentListRows();
     const std::vector<std::string> cards = ServedCards(3);
     ASSERT_EQ(cards.size(), 3u);
     window->TickCards(cards);
     // The schemes of the ticked cards, so that the report has rows.
     std::set<std::string> schemesOfCards;
-    auto st = Session()->Connection().Prepare("SELECT DISTINCT RUV_TYPE FROM CARD WHERE NAME IN (" + cards[0] + "," +
-                                              cards[1] + "," + cards[2] + ")");
+    auto st =
+        Prep("SELECT DISTINCT RUV_TYPE FROM CARD WHERE NAME IN (" + cards[0] + "," + cards[1] + "," + cards[2] + ")");
     while (st->Step()) schemesOfCards.insert(std::to_string(st->ColumnInt(0)));
     st.reset();
     ASSERT_FALSE(schemesOfCards.empty());
@@ -614,7 +627,7 @@ TEST_F(CardWindowRun, ChosenSchemesReachTheServerFoundByTheirNumber) {
 
 // A run over the current record only leaves the ticked cards for the next run: the card
 // register run after it, from the parameter pages, sends every ticked card again.
-TEST_F(CardWindowRun, ARunOverTheCurrentRecordLeavesTheTickedCardsForTheNextRun) {
+TEST_P(CardWindowOnEngines, ARunOverTheCurrentRecordLeavesTheTickedCardsForTheNextRun) {
     const std::vector<std::string> cards = ServedCards(3);
     ASSERT_EQ(cards.size(), 3u);
     KeepSentListRows();
@@ -684,12 +697,12 @@ TEST_F(CardWindowRun, AFailedSendIsReportedAndTheListsBeforeItAreClearedLater) {
 // chosen in its dialog, and 13 over the one oil product chosen in its dialog (goods: all
 // of them); then entry 3 again with service detail, which makes the report by points
 // and services.
-TEST_F(CardWindowRun, TheTurnoverReportsSaveOverTheChosenPointsAndServices) {
+TEST_P(CardWindowOnEngines, TheTurnoverReportsSaveOverTheChosenPointsAndServices) {
     const std::vector<std::string> cards = ServedCards(3);
     ASSERT_EQ(cards.size(), 3u);
     window->TickCards(cards);
     // A point where the first card was served in March.
-    auto st = Session()->Connection().Prepare(
+    auto st = Prep(
         "SELECT p.NAME, p.FIELD_FOR_FIND FROM SERVICING t JOIN CARD c ON c.ID_CARD = t.ID_CARD JOIN POS p ON p.ID_POS "
         "= "
         "t.ID_POS WHERE c.NAME = " +
@@ -752,7 +765,7 @@ TEST_F(CardWindowRun, TheTurnoverReportsSaveOverTheChosenPointsAndServices) {
     std::string list;
     for (const auto& c : cards) list += (list.empty() ? "" : ",") + c;
     const auto count = [&](const std::string& condition) {
-        auto q = Session()->Connection().Prepare(
+        auto q = Prep(
             "SELECT count(*) FROM SERVICING t JOIN CARD c ON c.ID_CARD = t.ID_CARD JOIN SERVICE s ON s.ID_SERVICE = "
             "t.ID_SERVICE WHERE c.NAME IN (" +
             list + ") AND t.DATEOF >= ?1 AND t.DATEOF < ?2 AND " + condition);
@@ -785,3 +798,5 @@ TEST_F(CardWindowRun, TheTurnoverReportsSaveOverTheChosenPointsAndServices) {
     xltest::ExpectValidWorkbook(detailFiles[0]);
     EXPECT_EQ(xltest::ReadBack(detailFiles[0]).Sheets, std::vector<std::string>{"TurnOver_POS_Services"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, CardWindowOnEngines, ::testing::ValuesIn(pgtest::kEngines), pgtest::EngineName);

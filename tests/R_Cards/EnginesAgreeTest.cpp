@@ -17,13 +17,19 @@ namespace {
 bool SameValue(const xltest::TReadBack::TCellFact& a, const xltest::TReadBack::TCellFact& b) {
     if (a.Type != b.Type || a.Formula != b.Formula) return false;
     if (a.Value == b.Value) return true;
-    // The moment a report was made is its own on each run.
-    const std::string made = "Сформирован:";
-    if (a.Value.rfind(made, 0) == 0 && b.Value.rfind(made, 0) == 0) return true;
+    // The moment a report was made, or of the state it shows, is its own on each run.
+    for (const std::string made : {"Сформирован:", "На дату "})
+        if (a.Value.rfind(made, 0) == 0 && b.Value.rfind(made, 0) == 0) return true;
     char* endA = nullptr;
     char* endB = nullptr;
     const double x = std::strtod(a.Value.c_str(), &endA), y = std::strtod(b.Value.c_str(), &endB);
     return !a.Value.empty() && !*endA && !b.Value.empty() && !*endB && std::fabs(x - y) <= 1e-9 * std::max(1.0, std::fabs(x));
+}
+
+// The rows the command says the report holds ("…, rows 8"), -1 when it says none.
+int Rows(const std::string& output) {
+    const std::size_t at = output.find(", rows ");
+    return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + 7);
 }
 
 TEST(EnginesAgree, EveryReportOfEveryEntryGivesTheSameCellsOnBothEngines) {
@@ -53,7 +59,9 @@ TEST(EnginesAgree, EveryReportOfEveryEntryGivesTheSameCellsOnBothEngines) {
                               << ") on the embedded engine, \"" << other.Value << "\" (" << other.Type << ") on the server";
         }
         EXPECT_EQ(differ, 0) << "entry " << entry;
-        EXPECT_GT(x.Cells.size(), 100u) << "entry " << entry << " made almost nothing";
+        // A report with no rows would agree without comparing anything.
+        EXPECT_GT(Rows(ra.Output), 0) << "entry " << entry << " made no rows\n" << ra.Output;
+        EXPECT_EQ(Rows(ra.Output), Rows(rb.Output)) << "entry " << entry;
         ++compared;
     }
     EXPECT_GE(compared, 3);
@@ -62,6 +70,12 @@ TEST(EnginesAgree, EveryReportOfEveryEntryGivesTheSameCellsOnBothEngines) {
 }  // namespace
 
 namespace {
+
+// The report's summary line ("  period …, cards N, rows M").
+std::string Summary(const std::string& output) {
+    const std::size_t at = output.find("  period ");
+    return at == std::string::npos ? std::string() : output.substr(at, output.find('\n', at) - at);
+}
 
 // What a scheduled job sees when the server is not as it should be: the cause named,
 // a failing exit code, and nothing written.
@@ -90,12 +104,18 @@ TEST(ServerEditionCommands, ABadServerIsNamedAndNothingIsWritten) {
     // A second load into a server that holds the demo data already is refused, and the
     // data stays as it was.
     const std::string loaded = servertest::DemoDatabaseOnce(40, 3000, 5, "PostgreSQL");
+    const std::string report =
+        "report --db '" + loaded + "' --entry 0 --cards all --from 2025-03-01 --to 2025-03-31 --out " + file;
+    const TRun before = ConsoleProgram(report);
+    ASSERT_EQ(before.Code, 0) << before.Output;
+    std::filesystem::remove(file);
     const TRun again = ConsoleProgram("demo-db --cards 5 --servicings 10 '" + loaded + "'");
     EXPECT_EQ(again.Code, 1) << again.Output;
     EXPECT_NE(again.Output.find("already holds a processing database"), std::string::npos) << again.Output;
-    const TRun still = ConsoleProgram("report --db '" + loaded + "' --entry 0 --cards all --from 2025-03-01 --to 2025-03-31 --out " + file);
+    const TRun still = ConsoleProgram(report);
     EXPECT_EQ(still.Code, 0) << still.Output;
-    EXPECT_NE(still.Output.find("cards 40"), std::string::npos) << still.Output;
+    EXPECT_EQ(Summary(still.Output), Summary(before.Output));
+    EXPECT_NE(Summary(still.Output).find("cards "), std::string::npos) << still.Output;
 }
 
 }  // namespace

@@ -48,10 +48,10 @@ std::set<std::string> CardsIn(const xltest::TReadBack& book, const std::string& 
     return out;
 }
 
-class RegisterWindowTest : public CardWindowTest {
+class RegisterWindowTest : public cardwindow::TOnEngines<CardWindowTest> {
 protected:
     std::set<std::string> Query(const std::string& sql) {
-        auto st = Session()->Connection().Prepare(sql);
+        auto st = Prep(sql);
         std::set<std::string> out;
         while (st->Step()) out.insert(std::to_string(st->ColumnInt(0)));
         return out;
@@ -59,7 +59,7 @@ protected:
     std::string Boxes() const { return CardWindowTest::Boxes(); }
 };
 
-TEST_F(RegisterWindowTest, TheFourReportsSaveTheTickedCardsWithTheirOptions) {
+TEST_P(RegisterWindowTest, TheFourReportsSaveTheTickedCardsWithTheirOptions) {
     // The fleets' cards (every state, months without servicings, moves between
     // subgroups) and three others.
     const std::set<std::string> tickedSet =
@@ -127,8 +127,7 @@ TEST_F(RegisterWindowTest, TheFourReportsSaveTheTickedCardsWithTheirOptions) {
                     std::to_string(kBegin.Value()) + " AND t.DATEOF < " + std::to_string(kEnd.Value() + 1) + ")"));
     EXPECT_NE(unserved.Widths.count("UnservedCards!E") ? unserved.Widths.at("UnservedCards!E") : "", "hidden");
     // The lists the reports read are cleared after them.
-    auto left = Session()->Connection().Prepare(
-        "SELECT count(*) FROM \"X$ARRAY\" WHERE DATA_TYPE IN ('CARD', 'POS', 'SERVICE')");
+    auto left = Prep("SELECT count(*) FROM \"X$ARRAY\" WHERE DATA_TYPE IN ('CARD', 'POS', 'SERVICE')");
     left->Step();
     EXPECT_EQ(left->ColumnInt(0), 0);
 }
@@ -136,7 +135,7 @@ TEST_F(RegisterWindowTest, TheFourReportsSaveTheTickedCardsWithTheirOptions) {
 // The register without a ticked card: the run is refused before the list is sent (the
 // list transfer's own warning for an empty card list is the last guard behind it), and no
 // report is made.
-TEST_F(RegisterWindowTest, TheRegisterWithoutATickedCardIsRefusedAndMakesNoReport) {
+TEST_P(RegisterWindowTest, TheRegisterWithoutATickedCardIsRefusedAndMakesNoReport) {
     window->UntickAll();
     window->TickReport("7");
     window->SetOutput("save", out.Path());
@@ -146,5 +145,7 @@ TEST_F(RegisterWindowTest, TheRegisterWithoutATickedCardIsRefusedAndMakesNoRepor
     EXPECT_TRUE(warned) << Boxes();
     EXPECT_TRUE(Files(out.Path()).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, RegisterWindowTest, ::testing::ValuesIn(pgtest::kEngines), pgtest::EngineName);
 
 }  // namespace registerwindow

@@ -146,6 +146,72 @@ TEST_P(EngineCorpus, EveryStatementGivesTheSameRowsOnEveryEngine) {
     EXPECT_GT(checked, 0) << "no corpus in " << dir;
 }
 
+// A bind that is first only tested for NULL and then compared ("an empty bound is
+// open") is one value to every engine, read whole or through a cursor a block at a
+// time, with the bound given or empty.
+TEST_P(EngineCorpus, ABindTestedForNullAndComparedRunsWholeAndThroughACursor) {
+    pgtest::TTestDatabase db(GetParam());
+    auto c = ora::OpenEngineConnection(db.Address(), {true, 2000});
+    ora::ExecServerScript(*c,
+                          "CREATE TABLE T(ID NUMBER(10) PRIMARY KEY, PCT NUMBER(5,2) NOT NULL);"
+                          "INSERT INTO T VALUES (1, 2.5), (2, 5), (3, 7.25)");
+    const std::string sql = ora::ServerSqlFor(
+        *c, "SELECT ID FROM T WHERE (?1 IS NULL OR PCT >= ?1) AND (?2 IS NULL OR PCT <= ?2) ORDER BY ID");
+    const struct {
+        rtl::Variant From, To;
+        std::string Ids;
+    } cases[] = {
+        {rtl::Variant::Null(), rtl::Variant::Null(), "1 2 3 "},
+        {rtl::Variant(3.0), rtl::Variant::Null(), "2 3 "},
+        {rtl::Variant::Null(), rtl::Variant(5.0), "1 2 "},
+        {rtl::Variant(5), rtl::Variant(5), "2 "},
+    };
+    for (const int block : {100, 0})
+        for (const auto& k : cases) {
+            auto st = c->Prepare(sql);
+            if (block) st->SetFetchBlock(block);
+            st->Bind(1, k.From);
+            st->Bind(2, k.To);
+            std::string ids;
+            try {
+                while (st->Step()) ids += std::to_string(st->ColumnInt(0)) + " ";
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "block " << block << ", " << k.Ids << ": " << e.what();
+            }
+            EXPECT_EQ(ids, k.Ids) << "block " << block;
+        }
+}
+
+// Loads filled side by side, as a card's servicings and then the card are, each past
+// what a server takes at once, keep every row of each whichever finishes first.
+TEST_P(EngineCorpus, LoadsFilledSideBySideKeepEveryRowWhicheverFinishesFirst) {
+    pgtest::TTestDatabase db(GetParam());
+    auto c = ora::OpenEngineConnection(db.Address(), {true, 2000});
+    ora::ExecServerScript(*c,
+                          "CREATE TABLE A(ID NUMBER(10) PRIMARY KEY, NOTE VARCHAR2(200));"
+                          "CREATE TABLE B(ID NUMBER(10) PRIMARY KEY, NOTE VARCHAR2(200))");
+    c->Begin();
+    auto a = c->BulkLoad("A", {"ID", "NOTE"});
+    auto b = c->BulkLoad("B", {"ID", "NOTE"});
+    const int rows = 20000;
+    for (int i = 1; i <= rows; ++i) {
+        const rtl::Variant longer[] = {i, std::string(90, 'a') + std::to_string(i)};
+        a->AddRow(longer);
+        const rtl::Variant shorter[] = {i, std::string(60, 'b') + "\t\\" + std::to_string(i)};
+        b->AddRow(shorter);
+    }
+    b->Finish();
+    a->Finish();
+    c->Commit();
+    for (const char* table : {"A", "B"}) {
+        auto st = c->Prepare(std::string("SELECT count(*), sum(ID), max(length(NOTE)) FROM ") + table);
+        ASSERT_TRUE(st->Step());
+        EXPECT_EQ(st->ColumnInt(0), rows) << table;
+        EXPECT_EQ(st->ColumnInt(1), static_cast<long long>(rows) * (rows + 1) / 2) << table;
+        EXPECT_EQ(st->ColumnInt(2), std::string(table) == "A" ? 95 : 67) << table;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, EngineCorpus, ::testing::ValuesIn(pgtest::kEngines), pgtest::EngineName);
 
 }  // namespace

@@ -18,17 +18,22 @@
 
 namespace {
 
-class RuvCardBonusTest : public ::testing::Test {
+class RuvCardBonusTest : public servertest::TEngineTest {
 protected:
-    void SetUp() override { s = servertest::Session(owner.c); }
+    void SetUp() override {
+        servertest::TEngineTest::SetUp();
+        if (IsSkipped()) return;
+        s = servertest::Session(owner.c);
+    }
 
     // The report's cards: the sample's first cards with servicings in the period and every
     // loyalty card (their discount level changes).
     std::string SendCards(int count) {
-        auto st = s->Connection().Prepare(
+        auto st = servertest::Prep(
+            s,
             "SELECT NAME FROM (SELECT DISTINCT c.NAME FROM CARD c JOIN SERVICING t ON t.ID_CARD = c.ID_CARD WHERE "
             "t.DATEOF >= ?1 AND t.DATEOF <= ?2 AND c.RUV_TYPE <> 6 ORDER BY c.NAME LIMIT " +
-            std::to_string(count) + ") UNION SELECT NAME FROM CARD WHERE RUV_TYPE = 6");
+                std::to_string(count) + ") UNION SELECT NAME FROM CARD WHERE RUV_TYPE = 6");
         st->Bind(1, begin);
         st->Bind(2, end);
         std::string list;
@@ -44,9 +49,9 @@ protected:
     }
     // The services the window sends for the discount report (every one when none is chosen).
     void SendServices(const std::string& condition = "1 = 1") {
-        s->Connection().Execute("DELETE FROM \"X$ARRAY\" WHERE DATA_TYPE = 'SERVICE'");
-        s->Connection().Execute(
-            "INSERT INTO \"X$ARRAY\"(DATA_TYPE, ID) SELECT 'SERVICE', ID_SERVICE FROM SERVICE s WHERE " + condition);
+        s->ExecServer("DELETE FROM \"X$ARRAY\" WHERE DATA_TYPE = 'SERVICE'");
+        s->ExecServer("INSERT INTO \"X$ARRAY\"(DATA_TYPE, ID) SELECT 'SERVICE', ID_SERVICE FROM SERVICE s WHERE " +
+                      condition);
     }
     ora::TOraStoredProc* Proc(const std::string& name) {
         auto* p = vcl::Create<ora::TOraStoredProc>(owner.c);
@@ -87,16 +92,17 @@ protected:
     double end = rtl::EncodeDate(2025, 6, 30).Value() + 0.99999;
 };
 
-TEST_F(RuvCardBonusTest, BonusAccountsOfTheCardsByNumberOrByScheme) {
+TEST_P(RuvCardBonusTest, BonusAccountsOfTheCardsByNumberOrByScheme) {
     const std::string cards = SendCards(12);
     for (const char* order : {"GRAPH_NUM", "RUV_TYPE"}) {
         SCOPED_TRACE(order);
         auto* p =
             Open("GET_CARDS_BONUS", [&](ora::TOraStoredProc& q) { q.ParamByName("P_ORDER_BY").SetAsString(order); });
-        auto st = s->Connection().Prepare(
+        auto st = servertest::Prep(
+            s,
             "SELECT c.NAME, c.RUV_TYPE, b.NAME, c.MAX_BONUS, c.CURRENT_BONUS, c.OLD_BONUS, c.DISCONT_PERCENT, "
             "c.BONUS_REMAINED FROM CARD c JOIN BONUS_SCHEME b ON b.RUV_TYPE = c.RUV_TYPE WHERE c.NAME IN (" +
-            cards + ") ORDER BY " + (std::string(order) == "RUV_TYPE" ? "c.RUV_TYPE, " : "") + "c.NAME");
+                cards + ") ORDER BY " + (std::string(order) == "RUV_TYPE" ? "c.RUV_TYPE, " : "") + "c.NAME");
         const char* const columns[] = {"GRAPH_NUM",     "RUV_TYPE",  "RUV_TYPE_NAME",   "MAX_BONUS",
                                        "CURRENT_BONUS", "OLD_BONUS", "DISCONT_PERCENT", "BONUS_REMAINED"};
         int rows = 0;
@@ -127,15 +133,16 @@ struct TLevelSums {
 };
 using TLevelKey = std::tuple<long long, long long, double>;  // card, service (0 without detail), level
 
-TEST_F(RuvCardBonusTest, ServicingsSummedPerCardServiceAndRoundedLevel) {
+TEST_P(RuvCardBonusTest, ServicingsSummedPerCardServiceAndRoundedLevel) {
     const std::string cards = SendCards(15);
     SendServices();
     auto raw = [&](const std::string& condition, int digits, bool detail) {
-        auto st = s->Connection().Prepare(
+        auto st = servertest::Prep(
+            s,
             "SELECT c.NAME, t.ID_SERVICE, t.DISCOUNT_PERCENT, t.AMOUNT, t.BEFORE_SUMPRICE, t.DISCOUNT, "
             "t.AFTER_SUMPRICE "
             "FROM SERVICING t JOIN CARD c ON c.ID_CARD = t.ID_CARD WHERE c.NAME IN (" +
-            cards + ") AND t.DATEOF BETWEEN ?1 AND ?2 AND t.IS_IBS = 0 AND " + condition);
+                cards + ") AND t.DATEOF BETWEEN ?1 AND ?2 AND t.IS_IBS = 0 AND " + condition);
         st->Bind(1, begin);
         st->Bind(2, end);
         std::map<TLevelKey, TLevelSums> sums;
@@ -198,7 +205,7 @@ TEST_F(RuvCardBonusTest, ServicingsSummedPerCardServiceAndRoundedLevel) {
     EXPECT_EQ(Discounts(0, 1)->RecordCount(), 0);
 }
 
-TEST_F(RuvCardBonusTest, TheDiscountProceduresRefuseABadRoundingRangeOrPeriod) {
+TEST_P(RuvCardBonusTest, TheDiscountProceduresRefuseABadRoundingRangeOrPeriod) {
     SendCards(3);
     SendServices();
     EXPECT_NE(ErrorOf([&] { Discounts(0, 6); }).find("PROUND 6 is not a number of decimals from 0 to 5"),
@@ -226,20 +233,22 @@ TEST_F(RuvCardBonusTest, TheDiscountProceduresRefuseABadRoundingRangeOrPeriod) {
               std::string::npos);
 }
 
-TEST_F(RuvCardBonusTest, ServicingsOneByOneWithTheirClientAndRoundedLevel) {
+TEST_P(RuvCardBonusTest, ServicingsOneByOneWithTheirClientAndRoundedLevel) {
     const std::string cards = SendCards(6);
     auto* p = Open("GET_CARD_DISCOUNT_BALANSE_1", [&](ora::TOraStoredProc& q) {
         q.ParamByName("PDATEOFSTART").SetAsDateTime(rtl::TDateTime(begin));
         q.ParamByName("PDATEOFEND").SetAsDateTime(rtl::TDateTime(end));
         q.ParamByName("PROUND").SetAsFloat(0);
     });
-    auto st = s->Connection().Prepare(
+    auto st = servertest::Prep(
+        s,
         "SELECT c.NAME, t.CLIENT_ID, cl.NAME, cl.FIELD_FOR_FIND, coalesce(cl.PHONE, ''), cl.ADDRESS, t.DATEOF, "
         "t.AMOUNT, "
         "t.BEFORE_SUMPRICE, t.AFTER_SUMPRICE, t.DISCOUNT, t.DISCOUNT_PERCENT FROM SERVICING t JOIN CARD c ON c.ID_CARD "
         "= "
         "t.ID_CARD JOIN CLIENT cl ON cl.ID = t.CLIENT_ID WHERE c.NAME IN (" +
-        cards + ") AND t.DATEOF BETWEEN ?1 AND ?2 AND t.IS_IBS = 0 ORDER BY c.NAME, t.CLIENT_ID, t.DATEOF, t.ID_TRN");
+            cards +
+            ") AND t.DATEOF BETWEEN ?1 AND ?2 AND t.IS_IBS = 0 ORDER BY c.NAME, t.CLIENT_ID, t.DATEOF, t.ID_TRN");
     st->Bind(1, begin);
     st->Bind(2, end);
     int rows = 0;
@@ -264,18 +273,19 @@ TEST_F(RuvCardBonusTest, ServicingsOneByOneWithTheirClientAndRoundedLevel) {
     EXPECT_TRUE(phoneLengths.count(11));
 }
 
-TEST_F(RuvCardBonusTest, WrittenOffBonusesOneByOneAsTheyWereWrittenOff) {
+TEST_P(RuvCardBonusTest, WrittenOffBonusesOneByOneAsTheyWereWrittenOff) {
     const std::string cards = SendCards(40);
     end = rtl::EncodeDate(2025, 12, 31).Value() + 0.99999;
     auto* p = Open("WRITTEN_OF_BONUS", [&](ora::TOraStoredProc& q) {
         q.ParamByName("P_BEGINNING").SetAsDateTime(rtl::TDateTime(begin));
         q.ParamByName("P_ENDING").SetAsDateTime(rtl::TDateTime(end));
     });
-    auto st = s->Connection().Prepare(
+    auto st = servertest::Prep(
+        s,
         "SELECT c.NAME, w.BEFORE_BONUS, w.ADDED_BONUS, w.CURRENT_BONUS, p.FULLNAME, w.BONUS_FOR_PRMES, w.DATE_OF, "
         "w.DISCONT_TYPE FROM WRITTEN_BONUS w JOIN CARD c ON c.ID_CARD = w.ID_CARD JOIN POS p ON p.ID_POS = w.ID_POS "
         "WHERE c.NAME IN (" +
-        cards + ") AND w.DATE_OF BETWEEN ?1 AND ?2 ORDER BY c.NAME, w.DATE_OF, w.ID");
+            cards + ") AND w.DATE_OF BETWEEN ?1 AND ?2 ORDER BY c.NAME, w.DATE_OF, w.ID");
     st->Bind(1, begin);
     st->Bind(2, end);
     const char* const numbers[] = {"GRAPH_NUM", "before_bonus", "added_bonus", "current_bonus"};
@@ -294,5 +304,7 @@ TEST_F(RuvCardBonusTest, WrittenOffBonusesOneByOneAsTheyWereWrittenOff) {
     EXPECT_GT(rows, 3);
     EXPECT_GT(kinds.size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, RuvCardBonusTest, ::testing::ValuesIn(pgtest::kEngines), pgtest::EngineName);
 
 }  // namespace

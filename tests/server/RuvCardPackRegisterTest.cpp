@@ -18,15 +18,19 @@
 
 namespace {
 
-class RuvCardRegisterTest : public ::testing::Test {
+class RuvCardRegisterTest : public servertest::TEngineTest {
 protected:
-    void SetUp() override { s = servertest::Session(owner.c); }
+    void SetUp() override {
+        servertest::TEngineTest::SetUp();
+        if (IsSkipped()) return;
+        s = servertest::Session(owner.c);
+    }
 
-    void Exec(const std::string& sql) { s->Connection().Execute(sql); }
+    void Exec(const std::string& sql) { s->ExecServer(sql); }
     // Card numbers the condition picks (on CARD c), as a comma list.
     std::string Cards(const std::string& condition, int limit = 1000) {
-        auto st = s->Connection().Prepare("SELECT c.NAME FROM CARD c WHERE " + condition + " ORDER BY c.NAME LIMIT " +
-                                          std::to_string(limit));
+        auto st = servertest::Prep(
+            s, "SELECT c.NAME FROM CARD c WHERE " + condition + " ORDER BY c.NAME LIMIT " + std::to_string(limit));
         std::string list;
         while (st->Step()) list += (list.empty() ? "" : ",") + std::to_string(st->ColumnInt(0));
         return list;
@@ -52,7 +56,7 @@ protected:
         return p;
     }
     std::vector<std::vector<std::string>> Rows(const std::string& sql, const std::vector<rtl::Variant>& binds = {}) {
-        auto st = s->Connection().Prepare(sql);
+        auto st = servertest::Prep(s, sql);
         for (std::size_t i = 0; i < binds.size(); ++i) st->Bind(static_cast<int>(i) + 1, binds[i]);
         std::vector<std::vector<std::string>> rows;
         while (st->Step()) {
@@ -81,8 +85,12 @@ protected:
         }
         return rows;
     }
+    // A day number read by SQL as the report writes the day.
+    static std::string Day(const std::string& number) {
+        return number.empty() ? number : rtl::FormatDateTime("dd.mm.yyyy", rtl::TDateTime(std::stod(number)));
+    }
     double Sum(const std::string& sql, const std::vector<rtl::Variant>& binds) {
-        auto st = s->Connection().Prepare(sql);
+        auto st = servertest::Prep(s, sql);
         for (std::size_t i = 0; i < binds.size(); ++i) st->Bind(static_cast<int>(i) + 1, binds[i]);
         st->Step();
         return st->ColumnFloat(0);
@@ -96,7 +104,7 @@ protected:
 
 // ---- the card register
 
-TEST_F(RuvCardRegisterTest, TheCardsOfEachKindWithTheirClients) {
+TEST_P(RuvCardRegisterTest, TheCardsOfEachKindWithTheirClients) {
     const std::string chosen = Cards(fleet + " OR c.ID_CARD <= 40");
     SendList("CARD", chosen);
     // The card kinds by the states' numbers: 1 in work, 2 blocked, 3 black-listed, 4 lost,
@@ -133,7 +141,7 @@ TEST_F(RuvCardRegisterTest, TheCardsOfEachKindWithTheirClients) {
     EXPECT_EQ(p->RecordCount(), 3);
 }
 
-TEST_F(RuvCardRegisterTest, AnUnknownOrMissingCardKindIsNamed) {
+TEST_P(RuvCardRegisterTest, AnUnknownOrMissingCardKindIsNamed) {
     SendList("CARD", Cards(fleet));
     for (const char* kind : {"SOLD", ""}) {
         auto* p = Proc("GET_CARDS_LIST");
@@ -154,6 +162,7 @@ class RuvCardMonthTurnoverTest : public RuvCardRegisterTest {
 protected:
     void SetUp() override {
         RuvCardRegisterTest::SetUp();
+        if (IsSkipped()) return;
         cards = Cards(fleet + " OR c.ID_CARD <= 12");
         SendList(server::kReportCardsType, cards);
         Exec("INSERT INTO \"X$ARRAY\"(DATA_TYPE, ID) SELECT 'POS', ID_POS FROM POS");
@@ -165,16 +174,21 @@ protected:
             q.ParamByName("P_SERVICE").SetAsFloat(services);
         });
     }
-    // The sum paid per row and month in SQL: the calendar month of the servicing's day.
+    // The sum paid per row and month in SQL: the servicings of the period on the days of
+    // that calendar month, in whichever year of the period it falls.
     double MonthSum(const std::string& rowCondition, int month, double from, double to) {
-        return Sum(
-            "SELECT coalesce(sum(t.AFTER_SUMPRICE), 0) FROM SERVICING t JOIN CARD c ON c.ID_CARD = t.ID_CARD WHERE " +
-                rowCondition +
-                " AND t.IS_IBS = 0 AND t.ID_POS IN (SELECT ID FROM \"X$ARRAY\" WHERE DATA_TYPE = "
-                "'POS') AND t.DATEOF BETWEEN ?1 AND ?2 AND CAST(strftime('%m', t.DATEOF + 2415018.5) AS "
-                "INTEGER) = " +
-                std::to_string(month),
-            {from, to});
+        double sum = 0;
+        for (int year = rtl::DecodeDate(rtl::TDateTime(from)).Year; year <= rtl::DecodeDate(rtl::TDateTime(to)).Year;
+             ++year)
+            sum +=
+                Sum("SELECT coalesce(sum(t.AFTER_SUMPRICE), 0) FROM SERVICING t JOIN CARD c ON c.ID_CARD = "
+                    "t.ID_CARD WHERE " +
+                        rowCondition +
+                        " AND t.IS_IBS = 0 AND t.ID_POS IN (SELECT ID FROM \"X$ARRAY\" WHERE DATA_TYPE = "
+                        "'POS') AND t.DATEOF BETWEEN ?1 AND ?2 AND t.DATEOF >= ?3 AND t.DATEOF < ?4",
+                    {from, to, rtl::EncodeDate(year, month, 1).Value(),
+                     (month == 12 ? rtl::EncodeDate(year + 1, 1, 1) : rtl::EncodeDate(year, month + 1, 1)).Value()});
+        return sum;
     }
     void ExpectMonths(ora::TOraStoredProc* p, const std::string& rowCondition, double from, double to) {
         double total = 0;
@@ -193,7 +207,7 @@ protected:
     const double year = rtl::EncodeDate(2025, 1, 1).Value(), yearEnd = rtl::EncodeDate(2025, 12, 31).Value() + 0.99999;
 };
 
-TEST_F(RuvCardMonthTurnoverTest, PerCardEachMonthsSumAndShare) {
+TEST_P(RuvCardMonthTurnoverTest, PerCardEachMonthsSumAndShare) {
     auto* p = Turnover(year, yearEnd, 0);
     const auto expected = Rows(
         "SELECT c.NAME, c.CARRIER, cl.NAME FROM CARD c LEFT JOIN CLIENT cl ON cl.ID = c.CLIENT_ID "
@@ -213,7 +227,7 @@ TEST_F(RuvCardMonthTurnoverTest, PerCardEachMonthsSumAndShare) {
     EXPECT_GT(gaps, 0);  // the fleets' cards miss months
 }
 
-TEST_F(RuvCardMonthTurnoverTest, PerCardAndListedServiceOverListedPointsWithinAPartPeriod) {
+TEST_P(RuvCardMonthTurnoverTest, PerCardAndListedServiceOverListedPointsWithinAPartPeriod) {
     Exec("DELETE FROM \"X$ARRAY\" WHERE DATA_TYPE = 'POS'");
     Exec("INSERT INTO \"X$ARRAY\"(DATA_TYPE, ID) SELECT 'POS', ID_POS FROM POS WHERE ID_POS % 2 = 1");
     Exec("INSERT INTO \"X$ARRAY\"(DATA_TYPE, ID) VALUES ('SERVICE', 1), ('SERVICE', 2), ('SERVICE', 5)");
@@ -226,7 +240,8 @@ TEST_F(RuvCardMonthTurnoverTest, PerCardAndListedServiceOverListedPointsWithinAP
         "JOIN SERVICE s ON s.ID_SERVICE = t.ID_SERVICE WHERE c.NAME IN (" +
             cards +
             ") AND t.ID_SERVICE IN (1, 2, 5) AND t.ID_POS % 2 = 1 AND t.IS_IBS = 0 AND t.DATEOF "
-            "BETWEEN ?1 AND ?2 GROUP BY c.NAME, t.ID_SERVICE ORDER BY c.NAME, s.CODE, s.ID_SERVICE",
+            "BETWEEN ?1 AND ?2 GROUP BY c.NAME, t.ID_SERVICE, s.NAME, s.CODE, s.ID_SERVICE ORDER BY c.NAME, s.CODE, "
+            "s.ID_SERVICE",
         {from, to});
     ASSERT_GT(expected.size(), 3u);
     EXPECT_EQ(Rows(p, {"GRAPH_NUM", "SERVICE_ID", "SERVICE"}), expected);
@@ -240,7 +255,7 @@ TEST_F(RuvCardMonthTurnoverTest, PerCardAndListedServiceOverListedPointsWithinAP
     }
 }
 
-TEST_F(RuvCardMonthTurnoverTest, APeriodOfMoreThanTwelveMonthsOrBackwardIsRefused) {
+TEST_P(RuvCardMonthTurnoverTest, APeriodOfMoreThanTwelveMonthsOrBackwardIsRefused) {
     // July to June holds each calendar month once; July to July twice.
     EXPECT_NO_THROW(Turnover(rtl::EncodeDate(2024, 7, 1).Value(), rtl::EncodeDate(2025, 6, 30).Value(), 0));
     for (auto [from, to, text] : {std::tuple{rtl::EncodeDate(2024, 7, 1).Value(), rtl::EncodeDate(2025, 7, 1).Value(),
@@ -257,27 +272,27 @@ TEST_F(RuvCardMonthTurnoverTest, APeriodOfMoreThanTwelveMonthsOrBackwardIsRefuse
 
 // ---- the group history and the unserved cards
 
-TEST_F(RuvCardRegisterTest, TheChosenCardsMovesBetweenSubgroupsWheneverTheyWere) {
+TEST_P(RuvCardRegisterTest, TheChosenCardsMovesBetweenSubgroupsWheneverTheyWere) {
     const std::string cards =
         Cards(fleet + " OR c.ID_CARD IN (SELECT ID_CARD FROM CARD_GROUP_HISTORY WHERE ID_CARD < 60)");
     SendList(server::kReportCardsType, cards);
     auto* p = Open("GET_CARDS_GROUPS_HISTORY", [](ora::TOraStoredProc&) {});
-    const auto expected = Rows(
-        "SELECT c.NAME, g.ID_SUPERGROUP, g.NAME, h.GROUP_ID, h.OLD_GROUP_ID, strftime('%d.%m.%Y', h.DATEOF + "
-        "2415018.5), "
-        "a.NAME, b.NAME FROM CARD_GROUP_HISTORY h JOIN CARD c ON c.ID_CARD = h.ID_CARD LEFT JOIN CARD_SUBGROUP a ON "
+    auto expected = Rows(
+        "SELECT c.NAME, g.ID_SUPERGROUP, g.NAME, h.GROUP_ID, h.OLD_GROUP_ID, h.DATEOF, a.NAME, b.NAME FROM "
+        "CARD_GROUP_HISTORY h JOIN CARD c ON c.ID_CARD = h.ID_CARD LEFT JOIN CARD_SUBGROUP a ON "
         "a.ID_SUBGROUP = h.GROUP_ID LEFT JOIN CARD_SUBGROUP b ON b.ID_SUBGROUP = h.OLD_GROUP_ID JOIN CARD_SUPERGROUP g "
         "ON "
         "g.ID_SUPERGROUP = coalesce(a.ID_SUPERGROUP, b.ID_SUPERGROUP) WHERE c.NAME IN (" +
         cards + ") ORDER BY c.NAME, h.DATEOF, h.ID");
     ASSERT_GT(expected.size(), 20u);
+    for (auto& row : expected) row[5] = Day(row[5]);
     auto got = Rows(p, {"gr_number", "id_supergroup", "NAME_supergroup", "group_id", "old_group_id", "membership_date",
                         "group_name", "old_group_name"});
     for (auto& row : got) row[5] = row[5].substr(0, 10);  // the day
     EXPECT_EQ(got, expected);
 }
 
-TEST_F(RuvCardRegisterTest, TheCardsNotServedAreTheChosenOnesWithoutAServicingInThePeriod) {
+TEST_P(RuvCardRegisterTest, TheCardsNotServedAreTheChosenOnesWithoutAServicingInThePeriod) {
     const std::string cards = Cards(fleet + " OR c.ID_CARD <= 30");
     SendList(server::kReportCardsType, cards);
     const double from = rtl::EncodeDate(2025, 3, 1).Value(), to = rtl::EncodeDate(2025, 3, 31).Value() + 0.99999;
@@ -285,14 +300,15 @@ TEST_F(RuvCardRegisterTest, TheCardsNotServedAreTheChosenOnesWithoutAServicingIn
         q.ParamByName("P_DATE_OF_START").SetAsDateTime(rtl::TDateTime(from));
         q.ParamByName("P_DATE_OF_END").SetAsDateTime(rtl::TDateTime(to));
     });
-    const auto expected = Rows(
-        "SELECT c.NAME, c.CARRIER, st.NAME, strftime('%d.%m.%Y', c.EXPIRY_DATE + 2415018.5), c.CURRENT_BONUS, "
+    auto expected = Rows(
+        "SELECT c.NAME, c.CARRIER, st.NAME, c.EXPIRY_DATE, c.CURRENT_BONUS, "
         "c.BONUS_REMAINED, cl.FAX FROM CARD c JOIN CARD_STATE st ON st.ID_CARD_STATE = c.ID_CARD_STATE LEFT JOIN "
         "CLIENT cl "
         "ON cl.ID = c.CLIENT_ID WHERE c.NAME IN (" +
             cards +
             ") AND c.ID_CARD NOT IN (SELECT ID_CARD FROM SERVICING WHERE DATEOF BETWEEN ?1 AND ?2) ORDER BY c.NAME",
         {from, to});
+    for (auto& row : expected) row[3] = Day(row[3]);
     auto got = Rows(p, {"GRAPH_NUM", "OWNER", "CARD_STATE", "EXPIRY_DATE", "CURRENT_BONUS", "BONUS_REMAINED", "FAX"});
     for (auto& row : got) row[3] = row[3].substr(0, 10);
     ASSERT_EQ(got.size(), expected.size());
@@ -321,5 +337,8 @@ TEST_F(RuvCardRegisterTest, TheCardsNotServedAreTheChosenOnesWithoutAServicingIn
     back->ParamByName("P_DATE_OF_END").SetAsDateTime(rtl::TDateTime(from));
     EXPECT_THROW(back->Open(), ora::EOraError);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, RuvCardRegisterTest, ::testing::ValuesIn(pgtest::kEngines), pgtest::EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, RuvCardMonthTurnoverTest, ::testing::ValuesIn(pgtest::kEngines), pgtest::EngineName);
 
 }  // namespace
