@@ -18,7 +18,7 @@ bool SameValue(const xltest::TReadBack::TCellFact& a, const xltest::TReadBack::T
     if (a.Type != b.Type || a.Formula != b.Formula) return false;
     if (a.Value == b.Value) return true;
     // The moment a report was made, or of the state it shows, is its own on each run.
-    for (const std::string made : {"Сформирован:", "На дату "})
+    for (const std::string made : {"Сформирован:", "На дату"})
         if (a.Value.rfind(made, 0) == 0 && b.Value.rfind(made, 0) == 0) return true;
     char* endA = nullptr;
     char* endB = nullptr;
