@@ -269,6 +269,12 @@ void TEXLBaseReportDM::RunBuild(const std::string& fileName) {
     try {
         if (fileName.empty()) EXLReport->Show();
         else BuildFile(EXLReport, fileName, INIConfig().GetRepTempFldr());
+    } catch (const xl::ETooManyRows& e) {
+        restore();
+        // Known right after the count: the way out is a narrower run (or the format named).
+        throw rtl::EInvalidOperation(CaseMessageTxt("Отчёт \"", "The report \"") + Title + "\": " + e.Message() +
+                                     CaseMessageTxt(". Выберите более короткий период или меньше карт.",
+                                                    ". Choose a shorter period or fewer cards."));
     } catch (const std::bad_alloc&) {
         restore();
         // Without the progress of the layout (a silent run) the report's records are named.

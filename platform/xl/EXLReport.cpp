@@ -216,7 +216,9 @@ void TEXLReport::Show(const std::string& fileName) {
     std::string target = fileName;
     if (target.empty())
         target = rtl::GetTempDir() + "report-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".xlsx";
-    FormatOfFile(target);  // an unknown extension fails before any work
+    const TFileFormat format = FormatOfFile(target);  // an unknown extension fails before any work
+    rowLimit_ = RowLimitOf(format);
+    xlsTarget_ = format == TFileFormat::Xls;
     LoadTemplate();
     // Markers first, so that OnBeforeBuild finds those bands too and they follow its changes.
     BandsFromMarkers();
