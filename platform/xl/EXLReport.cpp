@@ -232,6 +232,8 @@ void TEXLReport::Show(const std::string& fileName) {
         if (book_->Sheets(i) != resultSheet_) book_->DeleteSheet(i);
     templateSheet_ = nullptr;
     resultSheet_->SetName(name);
+    if ((Options & xlroShowProgress) && OnWriteProgress)
+        book_->OnWriteProgress = [this](int done, int total) { OnWriteProgress(this, done, total); };
     SaveWorkbook(*book_, target);
     lastFile_ = target;
     TSpreadsheetShell& shell = TSpreadsheetShell::Instance();

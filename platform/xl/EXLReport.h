@@ -213,6 +213,8 @@ public:
     TEXLFieldValueEvent FieldValueEvent;
     TEXLAfterBuildEvent OnAfterBuild;
     TEXLProgressEvent OnProgress;
+    // While the file is written (with xlroShowProgress): rows written of the sheet's rows.
+    TEXLProgressEvent OnWriteProgress;
 
     // Builds the workbook: loads the template, reads its band markers when the report
     // defined no bands, raises OnBeforeBuild, lays out the result sheet, raises
