@@ -57,6 +57,30 @@ rtl::Variant ServiceTypeOf(const std::string& dataType) {
     return rtl::Variant::Null();
 }
 
+// The rows one insert of a list takes: a statement per element would be a round trip
+// per element on a server (tens of thousands for a fleet's cards).
+constexpr int kRowsPerInsert = 200;
+
+// "INSERT … VALUES (?1, ?2, …, ?6), (?1, ?7, …, ?11) …": the data type bound once, then
+// five values per row.
+std::string ListInsert(int rows) {
+    std::string sql = "INSERT INTO \"X$ARRAY\"(DATA_TYPE, ID, NAME, CAPTION, FIELD_FOR_FIND, SUB_ID) VALUES ";
+    for (int r = 0; r < rows; ++r) {
+        sql += r ? ", (?1" : "(?1";
+        for (int v = 0; v < 5; ++v) sql += ", ?" + std::to_string(2 + r * 5 + v);
+        sql += ")";
+    }
+    return sql;
+}
+
+void BindElement(ora::IEngineStatement& st, int first, const ora::TOraObject& e) {
+    st.Bind(first, e.AttrValue("ID"));
+    st.Bind(first + 1, e.AttrValue("NAME"));
+    st.Bind(first + 2, e.AttrValue("CAPTION"));
+    st.Bind(first + 3, e.AttrValue("FIELD_FOR_FIND"));
+    st.Bind(first + 4, e.AttrValue("SUB_ID"));
+}
+
 void SendList(ora::TCallContext& c, const TListKind& k) {
     const std::string dt = DataTypeOf(c, k);
     ora::IEngineConnection& db = c.Db();
@@ -81,20 +105,29 @@ void SendList(ora::TCallContext& c, const TListKind& k) {
         if (st->ParamCount() >= 2) st->Bind(2, ServiceTypeOf(dt));
         st->Step();
     } else {
-        ora::IEngineStatement& ins = c.Session().Cached(
-            "INSERT INTO \"X$ARRAY\"(DATA_TYPE, ID, NAME, CAPTION, FIELD_FOR_FIND, SUB_ID) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-        for (int i = 0; i < n; ++i) {
-            const ora::TOraObject& e = items->Element(i);
-            ins.Reset();
-            ins.Bind(1, dt);
-            ins.Bind(2, e.AttrValue("ID"));
-            ins.Bind(3, e.AttrValue("NAME"));
-            ins.Bind(4, e.AttrValue("CAPTION"));
-            ins.Bind(5, e.AttrValue("FIELD_FOR_FIND"));
-            ins.Bind(6, e.AttrValue("SUB_ID"));
-            ins.Step();
+        // Whole inserts of kRowsPerInsert rows, then the rest a row at a time; the rows keep
+        // the list's order (SEQ).
+        int i = 0;
+        if (n >= kRowsPerInsert) {
+            ora::IEngineStatement& many = c.Session().Cached(ListInsert(kRowsPerInsert));
+            for (; i + kRowsPerInsert <= n; i += kRowsPerInsert) {
+                many.Reset();
+                many.Bind(1, dt);
+                for (int r = 0; r < kRowsPerInsert; ++r) BindElement(many, 2 + r * 5, items->Element(i + r));
+                many.Step();
+            }
+            many.Reset();
         }
-        ins.Reset();
+        if (i < n) {
+            ora::IEngineStatement& one = c.Session().Cached(ListInsert(1));
+            for (; i < n; ++i) {
+                one.Reset();
+                one.Bind(1, dt);
+                BindElement(one, 2, items->Element(i));
+                one.Step();
+            }
+            one.Reset();
+        }
     }
     c.SetCursor("DATASET", {"SELECT ID, NAME, CAPTION, FIELD_FOR_FIND, SUB_ID FROM \"X$ARRAY\" WHERE DATA_TYPE = ?1 ORDER BY SEQ",
                             {dt},

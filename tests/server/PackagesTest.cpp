@@ -115,6 +115,34 @@ TEST_P(Packages, ListsAreSentToTheSessionsTemporaryTable) {
     EXPECT_EQ(Count(s, "SELECT count(*) FROM \"X$ARRAY\""), 6);
 }
 
+// A fleet's cards go in a few inserts of many rows: every element arrives once, in the
+// list's order, with its values, across the inserts' bounds.
+TEST_P(Packages, ALongListArrivesWholeAndInOrder) {
+    auto* p = Proc("RUV.RUV_REPORT_TEMP_PACK.GET_SELECT_POSLIST");
+    auto list = s->CreateObject("RUV.TARRAYOBJECT");
+    auto item = s->CreateObject("RUV.TDBITEM");
+    const int n = 457;
+    for (int i = 0; i < n; ++i) {
+        item->SetAttrValue("ID", 1000.0 + (i * 37) % n);
+        item->SetAttrValue("NAME", "АЗС №" + std::to_string(i));
+        item->SetAttrValue("CAPTION", i % 2 ? rtl::Variant("c") : rtl::Variant::Null());
+        item->SetAttrValue("SUB_ID", static_cast<double>(i));
+        list->AttrObject("MYARRAY").SetElement(i, *item);
+    }
+    p->ParamByName("PID_POSLIST").SetAsObject(list);
+    p->ParamByName("ALL_RECORD").SetAsInteger(0);
+    p->Open();
+    int i = 0;
+    for (p->First(); !p->Eof() && i < n; p->Next(), ++i) {
+        EXPECT_DOUBLE_EQ(p->FieldByName("ID")->GetAsFloat(), 1000.0 + (i * 37) % n) << i;
+        EXPECT_EQ(p->FieldByName("NAME")->GetAsString(), "АЗС №" + std::to_string(i)) << i;
+        EXPECT_EQ(p->FieldByName("CAPTION")->IsNull(), i % 2 == 0) << i;
+        EXPECT_DOUBLE_EQ(p->FieldByName("SUB_ID")->GetAsFloat(), i) << i;
+    }
+    EXPECT_EQ(i, n);
+    EXPECT_TRUE(p->Eof());
+}
+
 TEST_P(Packages, EmitentCurrencyUserAndRights) {
     auto* emitent = Proc("xxxx.PARAM_PACK.INF_EMITENT");
     emitent->SetStoredProcName("RUV.PARAM_PACK.INF_EMITENT");
