@@ -141,6 +141,23 @@ TEST_P(Packages, ALongListArrivesWholeAndInOrder) {
     }
     EXPECT_EQ(i, n);
     EXPECT_TRUE(p->Eof());
+
+    // The report's cards of a subgroup in one call: each number as INS_X$ARRAY adds it.
+    auto* cards = Proc("RUV.RUV_REPORT_TEMP_PACK.INS_X$ARRAY_LIST");
+    auto numbers = s->CreateObject("RUV.TARRAYOBJECT");
+    for (int k = 0; k < n; ++k) {
+        item->SetAttrValue("NAME", std::to_string(7826010000000001LL + k));
+        numbers->AttrObject("MYARRAY").SetElement(k, *item);
+    }
+    cards->ParamByName("PLIST").SetAsObject(numbers);
+    cards->ParamByName("PID_GROUP").SetAsInteger(3);
+    cards->ParamByName("PGROUP_NAME").SetAsString("Такси: Смена 1");
+    cards->ParamByName("PDATA_TYPE").SetAsString("card_sel");
+    cards->ExecProc();
+    EXPECT_EQ(Count(s, "SELECT count(*) FROM \"X$ARRAY\" WHERE DATA_TYPE = 'card_sel' AND GROUP_ID = 3 AND "
+                       "GROUP_NAME = 'Такси: Смена 1' AND ID = CAST(NAME AS NUMERIC)"),
+              n);
+    EXPECT_EQ(Count(s, "SELECT count(*) FROM \"X$ARRAY\" WHERE DATA_TYPE = 'card_sel' AND ID = 7826010000000457"), 1);
 }
 
 TEST_P(Packages, EmitentCurrencyUserAndRights) {
