@@ -253,16 +253,35 @@ void TEXLBaseReportDM::BuildProgress(rtl::TObject*, int done, int total) {
         if (!StepProgress("")) UserBreak();
 }
 
+void TEXLBaseReportDM::WriteProgress(rtl::TObject*, int done, int total) {
+    // The write is a phase of its own, counting the sheet's rows.
+    if (!writing_) {
+        const std::string phase = Title + CaseMessageTxt(": запись книги", ": writing the workbook");
+        if (progressOpen_ && FIProgress) {
+            if (!RestartProgress(phase, total)) UserBreak();
+        } else {
+            OpenProgress(phase, total);
+        }
+        progressOpen_ = writing_ = true;
+    }
+    while (FIProgress && FIProgress->Position() < done)
+        if (!StepProgress("")) UserBreak();
+}
+
 std::string TEXLBaseReportDM::RunBuild(const std::string& fileName, bool newName) {
     // The module's progress window follows the layout of the records, unless the report
     // hooked progress itself.
     bool own = !EXLReport->OnProgress;
     if (own) EXLReport->OnProgress = xl::TEXLProgressEvent(this, &TEXLBaseReportDM::BuildProgress);
+    const bool ownWrite = !EXLReport->OnWriteProgress;
+    if (ownWrite) EXLReport->OnWriteProgress = xl::TEXLProgressEvent(this, &TEXLBaseReportDM::WriteProgress);
     Built = false;
-    progressOpen_ = false;
+    progressOpen_ = writing_ = false;
     buildDone_ = 0;
     auto restore = [&] {
         if (own) EXLReport->OnProgress = nullptr;
+        if (ownWrite) EXLReport->OnWriteProgress = nullptr;
+        writing_ = false;
         if (progressOpen_) CloseProgress();
         progressOpen_ = false;
     };
@@ -278,6 +297,12 @@ std::string TEXLBaseReportDM::RunBuild(const std::string& fileName, bool newName
         if (fileName.empty()) EXLReport->Show();
         else
             saved = BuildFile(EXLReport, fileName, INIConfig().GetRepWorkFldr(), newName, goOn);
+    } catch (const xl::ETooManyRows& e) {
+        restore();
+        // Known right after the count: the way out is a narrower run (or the format named).
+        throw rtl::EInvalidOperation(CaseMessageTxt("Отчёт \"", "The report \"") + Title + "\": " + e.Message() +
+                                     CaseMessageTxt(". Выберите более короткий период или меньше карт.",
+                                                    ". Choose a shorter period or fewer cards."));
     } catch (const std::bad_alloc&) {
         restore();
         // Without the progress of the layout (a silent run) the report's records are named.

@@ -211,6 +211,7 @@ protected:
 
 private:
     void BuildProgress(rtl::TObject* sender, int done, int total);
-    bool progressOpen_ = false;
+    void WriteProgress(rtl::TObject* sender, int done, int total);
+    bool progressOpen_ = false, writing_ = false;
     int buildDone_ = 0;
 };

@@ -19,6 +19,7 @@
 #include "vcl/WinTypes.h"
 #include "xl/EXLReport.h"
 
+#include <algorithm>
 #include <new>
 
 RTL_DEFINE_CLASS(TEXLBaseTXComReportDM, TEXLOraBaseReportDM)
@@ -270,7 +271,38 @@ TDBItem* TEXLBaseTXComReportDM::CreateItemOfRecord(db::TDataSet*, db::TDataSet* 
 void TEXLBaseTXComReportDM::PrepareItem(TDBItem* item) {
     ora::TOraDataSet* query = GetMainQuery();
     if (OnPrepareQuery && query) RunItemQuery(item, query);
-    if (OnProcessQuery) OnProcessQuery(item, query);
+    if (OnProcessQuery) ProcessWatched(item, query);
+}
+
+void TEXLBaseTXComReportDM::ProcessWatched(TDBItem* item, ora::TOraDataSet* query) {
+    const bool watch = ShowProgress && FIProgress && query && query->Active() && !query->AfterScroll;
+    if (!watch) {
+        OnProcessQuery(item, query);
+        return;
+    }
+    // A cursor read block by block does not know its records before the last block: the
+    // bar then has no end and the line under it counts the records read.
+    if (!RestartProgress(TranslateAplText(rstr_act_DataCounting), query->FetchAll() ? query->RecordCount() : 0)) UserBreak();
+    recordsRead_ = 0;
+    query->AfterScroll = db::TDataSetNotifyEvent(this, &TEXLBaseTXComReportDM::RecordRead);
+    try {
+        OnProcessQuery(item, query);
+    } catch (...) {
+        query->AfterScroll = nullptr;
+        throw;
+    }
+    query->AfterScroll = nullptr;
+}
+
+void TEXLBaseTXComReportDM::RecordRead(db::TDataSet*) {
+    // Every few hundred records: a step per record would cost more than the bar shows.
+    if ((++recordsRead_ & 511) != 0 || !FIProgress) return;
+    if (FIProgress->StepCount() == 0) {
+        if (!StepProgress(std::to_string(recordsRead_))) UserBreak();
+        return;
+    }
+    while (FIProgress->Position() < std::min(recordsRead_, FIProgress->StepCount()))
+        if (!StepProgress("")) UserBreak();
 }
 
 void TEXLBaseTXComReportDM::RunItemQuery(TDBItem* item, ora::TOraDataSet* query) {

@@ -193,6 +193,11 @@ private:
     void ReadUser();
     void ReadEmitentInfo();
     void RunItemQuery(TDBItem* item, ora::TOraDataSet* query);
+    // The fill of the report's rows from the main query, stepping the progress window by
+    // the query's records as the report reads them.
+    void ProcessWatched(TDBItem* item, ora::TOraDataSet* query);
+    void RecordRead(db::TDataSet* query);
+    int recordsRead_ = 0;
     void CountDataSingle();
     void CountDataByItems();
     // CountItem; memory that runs out raises as RaiseOutOfMemory says, naming the rows

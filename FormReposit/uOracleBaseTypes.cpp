@@ -29,3 +29,15 @@ TOracleDBItem::TOracleDBItem(ora::TOraSession* session, int subIdIndex, const TD
         myArray.SetElement(i, *staging);
     }
 }
+
+ora::TOraObjectPtr CardNumberArray(ora::TOraSession* session, const std::vector<std::string>& numbers,
+                                   const std::string& schema) {
+    ora::TOraObjectPtr staging = session->CreateObject(schema + ".TDBITEM");
+    ora::TOraObjectPtr array = session->CreateObject(schema + ".TARRAYOBJECT");
+    ora::TOraObject& items = array->AttrObject("MYARRAY");
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        staging->SetAttrValue("NAME", numbers[i]);
+        items.SetElement(static_cast<int>(i), *staging);
+    }
+    return array;
+}

@@ -7,6 +7,7 @@
 #include "rtl/Object.h"
 
 #include <string>
+#include <vector>
 
 namespace ora {
 class TOraSession;
@@ -28,3 +29,8 @@ public:
     ora::TOraObjectPtr ArrayObject;  // schema.TARRAYOBJECT: what the procedures receive
     ora::TOraSession* Session = nullptr;
 };
+
+// The card numbers (as their texts) as a schema.TARRAYOBJECT whose TDBITEMs carry each
+// number in NAME, the form INS_X$ARRAY_LIST takes them in, in the order given.
+ora::TOraObjectPtr CardNumberArray(ora::TOraSession* session, const std::vector<std::string>& numbers,
+                                   const std::string& schema);

@@ -11,7 +11,9 @@
 #include "ComUnits/uParams.h"
 #include "R_Cards/uEXLBaseRuvRep_Card.h"
 #include "R_Cards/uRuvCrd_ComRepParams.h"
+#include "FormReposit/uOracleBaseTypes.h"
 #include "ora/OraPackage.h"
+#include "ora/OraStoredProc.h"
 #include "res/Ucomlanguages.h"
 #include "res/Ucomresources.h"
 #include "rtl/Exceptions.h"
@@ -31,6 +33,10 @@ constexpr vcl::TColor kLightRed = 0xC7C7E9;
 constexpr vcl::TColor kGreyBeige = 0xBECDD1;
 // The data type of the report's cards in the server's temporary list.
 constexpr const char* kCardSelType = "card_sel";
+
+struct TFreeObject {
+    void operator()(rtl::TObject* o) const { rtl::TObject::Free(o); }
+};
 
 bool HasRecords(const db::TDataSet* ds) { return ds && ds->Active() && !ds->IsEmpty(); }
 
@@ -520,6 +526,7 @@ db::TDataSet* TFrm_Cards::GetReportDataSet(db::TDataSet* ds, bool allRecords) {
     std::vector<std::pair<db::TField*, db::TField*>> map;
     for (const char* name : copied) map.emplace_back(ds->FindField(name), vtTempDS->FieldByName(name));
     db::TField* name = ds->FieldByName("NAME");
+    std::vector<std::string> cards;  // their numbers go to the server's list in one call, not one per card
     auto copy = [&] {
         vtTempDS->Append();
         for (const auto& [from, to] : map)
@@ -528,18 +535,27 @@ db::TDataSet* TFrm_Cards::GetReportDataSet(db::TDataSet* ds, bool allRecords) {
         vtTempDS->FieldByName("ID_GROUP")->SetAsFloat(groupId);
         vtTempDS->FieldByName("Group_Name")->SetAsString(groupName);
         vtTempDS->Post();
-        opReportTemp->ExecProc("ins_x$array",
-                               {name->GetAsString(), groupId, groupName, std::string(), std::string(kCardSelType)});
+        cards.push_back(name->GetAsString());
+    };
+    auto send = [&] {
+        std::unique_ptr<ora::TOraStoredProc, TFreeObject> proc(vcl::Create<ora::TOraStoredProc>(nullptr));
+        proc->SetSession(GetSession());
+        proc->SetStoredProcName(GetShema() + ".RUV_REPORT_TEMP_PACK.INS_X$ARRAY_LIST");
+        proc->ParamByName("PLIST").SetAsObject(CardNumberArray(GetSession(), cards, GetShema()));
+        proc->ParamByName("PID_GROUP").SetAsFloat(groupId);
+        proc->ParamByName("PGROUP_NAME").SetAsString(groupName);
+        proc->ParamByName("PCAPTION").SetAsString(std::string());
+        proc->ParamByName("PDATA_TYPE").SetAsString(kCardSelType);
+        proc->ExecProc();
     };
     const db::TBookmark here = ds->GetBookmark();
     ds->DisableControls();
     try {
         GetSession()->RunInTransaction([&] {
-            if (!allRecords) {
-                copy();
-                return;
-            }
-            for (ds->First(); !ds->Eof(); ds->Next()) copy();
+            if (!allRecords) copy();
+            else
+                for (ds->First(); !ds->Eof(); ds->Next()) copy();
+            send();
         });
     } catch (...) {
         if (ds->BookmarkValid(here)) ds->GotoBookmark(here);

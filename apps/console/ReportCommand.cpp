@@ -385,14 +385,13 @@ void SendCards(vcl::TComponent* owner, ora::TOraSession* s, const std::string& s
     ora::TOraStoredProc* clear = Proc(owner, s, schema + ".RUV_REPORT_TEMP_PACK.CLEAR_OF_DATATYPE");
     clear->ParamByName("PDATA_TYPE").SetAsString(server::kReportCardsType);
     clear->ExecProc();
-    ora::TOraStoredProc* ins = Proc(owner, s, schema + ".RUV_REPORT_TEMP_PACK.INS_X$ARRAY");
-    s->RunInTransaction([&] {
-        for (long long card : cards) {
-            ins->ParamByName("PNAME").SetAsString(std::to_string(card));
-            ins->ParamByName("PDATA_TYPE").SetAsString(server::kReportCardsType);
-            ins->ExecProc();
-        }
-    });
+    // All of them in one call: a card at a time would be a round trip per card to a server.
+    std::vector<std::string> numbers;
+    for (long long card : cards) numbers.push_back(std::to_string(card));
+    ora::TOraStoredProc* ins = Proc(owner, s, schema + ".RUV_REPORT_TEMP_PACK.INS_X$ARRAY_LIST");
+    ins->ParamByName("PLIST").SetAsObject(CardNumberArray(s, numbers, schema));
+    ins->ParamByName("PDATA_TYPE").SetAsString(server::kReportCardsType);
+    s->RunInTransaction([&] { ins->ExecProc(); });
 }
 
 // The objects of a list chosen by number as the window's selection dialog gives them

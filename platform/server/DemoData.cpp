@@ -43,6 +43,16 @@ private:
     std::uint64_t state_;
 };
 
+// A day of the years from firstYear on (years 0: of firstYear itself). The draws come one
+// after the other (day, month, year): the arguments of a call are evaluated in an order
+// each compiler chooses, and the same seed must make the same file everywhere.
+double RandomDay(TRandom& r, int firstYear, int years) {
+    const int day = 1 + r.Below(28);
+    const int month = 1 + r.Below(12);
+    const int year = firstYear + (years > 0 ? r.Below(years) : 0);
+    return rtl::EncodeDate(year, month, day).Value();
+}
+
 double Round2(double v) { return std::round(v * 100.0) / 100.0; }
 
 std::string Digits(TRandom& r, int n) {
@@ -66,7 +76,12 @@ TPerson Person(TRandom& r) {
 }
 
 std::string Address(TRandom& r) {
-    return std::string(r.Pick(demo::Cities())) + ", " + r.Pick(demo::Streets()) + ", д. " + std::to_string(1 + r.Below(120));
+    // One draw after the other, in this order: the operands of a sum are evaluated in an
+    // order each compiler chooses, and the same seed must make the same file everywhere.
+    const int house = 1 + r.Below(120);
+    const std::string street = r.Pick(demo::Streets());
+    const std::string city = r.Pick(demo::Cities());
+    return city + ", " + street + ", д. " + std::to_string(house);
 }
 
 struct TCardState {
@@ -241,13 +256,16 @@ private:
                 if (form == "ИП") name = "ИП " + Person(r_).Short;
                 else name = form + " «" + r_.Pick(demo::FirmWords()) + "»";
                 inn = Digits(r_, 10);
-                description = "Договор № " + std::to_string(1000 + id) + " от " + std::to_string(1 + r_.Below(28)) + "." +
-                              (r_.Chance(0.5) ? "03" : "09") + ".2023";
+                // One draw after the other (see RandomDay).
+                const char* const month = r_.Chance(0.5) ? "03" : "09";
+                const int day = 1 + r_.Below(28);
+                description = "Договор № " + std::to_string(1000 + id) + " от " + std::to_string(day) + "." + month + ".2023";
             } else {
                 const TPerson p = Person(r_);
                 name = p.Full;
                 inn = Digits(r_, 12);
-                passport = Digits(r_, 2) + " " + Digits(r_, 2) + " " + Digits(r_, 6);
+                const std::string number = Digits(r_, 6), series2 = Digits(r_, 2);  // one after the other
+                passport = Digits(r_, 2) + " " + series2 + " " + number;
             }
             firm_.push_back(firm);
             clientNames_.push_back(name);
@@ -258,7 +276,7 @@ private:
                        passport.empty() ? rtl::Variant::Null() : rtl::Variant(passport),
                        description.empty() ? rtl::Variant::Null() : rtl::Variant(description), rtl::Variant::Null(),
                        "[" + std::to_string(id) + "] " + name, 1,
-                       rtl::EncodeDate(2020 + r_.Below(5), 1 + r_.Below(12), 1 + r_.Below(28)).Value()});
+                       RandomDay(r_, 2020, 5)});
             if (id % 1000 == 0) Step("clients", id, clients_);
         }
         ins->Finish();
@@ -307,7 +325,7 @@ private:
             if (!r_.Chance(0.5)) continue;
             const int cardId = idx + 1;
             const int first = 1 + r_.Below(subgroups);
-            const double joined = rtl::EncodeDate(2023 + r_.Below(2), 1 + r_.Below(12), 1 + r_.Below(28)).Value();
+            const double joined = RandomDay(r_, 2023, 2);
             int current = first;
             Add(*hist, {++historyId, cardId, first, rtl::Variant::Null(), joined});
             if (r_.Chance(0.3)) {
@@ -388,7 +406,7 @@ private:
             Add(*ins, {i + 1, c.Name, issued ? rtl::Variant(c.Client) : rtl::Variant::Null(), c.Scheme, c.State, s.MaxBonus,
                        c.Balance, c.MonthStart, std::max(0.0, Round2(s.MaxBonus - c.Balance)), s.Discount,
                        rtl::EncodeDate(expiryYear, expiryMonth, rtl::DaysInAMonth(expiryYear, expiryMonth)).Value(),
-                       issued ? rtl::Variant(rtl::EncodeDate(2022 + r_.Below(4), 1 + r_.Below(12), 1 + r_.Below(28)).Value())
+                       issued ? rtl::Variant(RandomDay(r_, 2022, 4))
                               : rtl::Variant::Null(),
                        issued ? rtl::Variant(carrier) : rtl::Variant::Null(),
                        c.State == 3 ? rtl::Variant("Внесена в чёрный список по заявлению клиента")
@@ -446,7 +464,7 @@ private:
                           Address(r), "8" + Digits(r, 10), "8" + Digits(r, 10), Digits(r, 10), rtl::Variant::Null(),
                           "Договор на обслуживание автопарка № " + std::to_string(500 + f), rtl::Variant::Null(),
                           "[" + std::to_string(clientId) + "] " + name, 1,
-                          rtl::EncodeDate(2021 + r.Below(3), 1 + r.Below(12), 1 + r.Below(28)).Value()});
+                          RandomDay(r, 2021, 3)});
             // One group: the fleet's cards move among its subgroups (a group has two or more).
             const int group =
                 subgroups.empty()
@@ -520,7 +538,7 @@ private:
                     {cardId, ++number, issued ? rtl::Variant(clientId) : rtl::Variant::Null(), scheme, state,
                      s.MaxBonus, balance, monthStart, std::max(0.0, Round2(s.MaxBonus - balance)), s.Discount,
                      rtl::EncodeDate(expiryYear, expiryMonth, rtl::DaysInAMonth(expiryYear, expiryMonth)).Value(),
-                     issued ? rtl::Variant(rtl::EncodeDate(2024, 1 + r.Below(12), 1 + r.Below(28)).Value())
+                     issued ? rtl::Variant(RandomDay(r, 2024, 0))
                             : rtl::Variant::Null(),
                      issued ? rtl::Variant(driver) : rtl::Variant::Null(),
                      state == 3
@@ -591,7 +609,7 @@ private:
                           Address(r), phone, rtl::Variant::Null(), Digits(r, firm ? 10 : 12), rtl::Variant::Null(),
                           rtl::Variant("Участник программы лояльности"), rtl::Variant::Null(),
                           "[" + std::to_string(clientId) + "] " + name, 1,
-                          rtl::EncodeDate(2024, 1 + r.Below(12), 1 + r.Below(28)).Value()});
+                          RandomDay(r, 2024, 0)});
             // The year's servicings in time order; the level follows the turnover so far.
             std::vector<double> times(o_.Servicings > 0 ? static_cast<std::size_t>(36 + r.Below(25)) : 0);
             for (double& t : times) t = start + 365.0 * r.Real();
@@ -651,7 +669,7 @@ private:
             Add(*card, {cardId, kLoyaltyCards + 1 + i, clientId, kLoyaltyScheme, 1, maxBonus, balance, monthStart,
                         std::max(0.0, Round2(maxBonus - balance)), level,
                         rtl::EncodeDate(expiryYear, expiryMonth, rtl::DaysInAMonth(expiryYear, expiryMonth)).Value(),
-                        rtl::EncodeDate(2024, 1 + r.Below(12), 1 + r.Below(28)).Value(), firm ? person.Short : name,
+                        RandomDay(r, 2024, 0), firm ? person.Short : name,
                         "Участник программы лояльности", rtl::Variant::Null()});
         }
         for (auto* load : {client.get(), card.get(), trn.get(), wb.get()}) load->Finish();

@@ -10,7 +10,8 @@ namespace server {
 
 // Tick store: constants, INS_/DEL_ORDER_LINES_REPORT, RCHECK_ALL, GET_RCHECK_QUERYLIST.
 void RegisterTempSelectPack(ora::TOraSession& session, const std::string& schema);
-// Temporary lists: the GET_SELECT_… senders, CLEAR_OF_DATATYPE, INS_X$ARRAY.
+// Temporary lists: the GET_SELECT_… senders, CLEAR_OF_DATATYPE, INS_X$ARRAY and
+// INS_X$ARRAY_LIST (a list of card numbers in one call).
 void RegisterReportTempPack(ora::TOraSession& session, const std::string& schema);
 // PARAM_PACK (INF_EMITENT, GET_MAIN_MES, GET_PARAM), PC_PARAM_PACK.GET_MAIN_MES, GET_USER,
 // REQUEST and MENUPACK.GET_ACTIVE_RIGHTS_REP.

@@ -1,7 +1,8 @@
 // RUV_REPORT_TEMP_PACK: the temporary lists the reports read. A list the window sends
 // (an object TARRAYOBJECT holding TDBITEM elements) becomes the rows of its data type in
 // the session's private X$ARRAY, replacing the earlier list of that type; with
-// ALL_RECORD = 1 and no elements, every object of the kind is listed.
+// ALL_RECORD = 1 and no elements, every object of the kind is listed. INS_X$ARRAY adds one
+// card of a group to a list; INS_X$ARRAY_LIST adds many in one call.
 #include "server/Packages.h"
 
 #include "ora/OraError.h"
@@ -57,6 +58,80 @@ rtl::Variant ServiceTypeOf(const std::string& dataType) {
     return rtl::Variant::Null();
 }
 
+// The rows one insert of a list takes: a statement per element would be a round trip
+// per element on a server (tens of thousands for a fleet's cards).
+constexpr int kRowsPerInsert = 200;
+
+// "INSERT … VALUES (?1, ?2, …, ?6), (?1, ?7, …, ?11) …": the data type bound once, then
+// five values per row.
+std::string ListInsert(int rows) {
+    std::string sql = "INSERT INTO \"X$ARRAY\"(DATA_TYPE, ID, NAME, CAPTION, FIELD_FOR_FIND, SUB_ID) VALUES ";
+    for (int r = 0; r < rows; ++r) {
+        sql += r ? ", (?1" : "(?1";
+        for (int v = 0; v < 5; ++v) sql += ", ?" + std::to_string(2 + r * 5 + v);
+        sql += ")";
+    }
+    return sql;
+}
+
+void BindElement(ora::IEngineStatement& st, int first, const ora::TOraObject& e) {
+    st.Bind(first, e.AttrValue("ID"));
+    st.Bind(first + 1, e.AttrValue("NAME"));
+    st.Bind(first + 2, e.AttrValue("CAPTION"));
+    st.Bind(first + 3, e.AttrValue("FIELD_FOR_FIND"));
+    st.Bind(first + 4, e.AttrValue("SUB_ID"));
+}
+
+// INS_X$ARRAY's row of a card number: ID is the number, NAME its text.
+rtl::Variant NumberOfName(const std::string& name) {
+    char* end = nullptr;
+    const double id = std::strtod(name.c_str(), &end);
+    return !name.empty() && !*end ? rtl::Variant(id) : rtl::Variant::Null();
+}
+
+// INS_X$ARRAY_LIST: the elements' names (card numbers) as INS_X$ARRAY would insert them one
+// by one, all of one group and caption, in inserts of many rows.
+void InsertNames(ora::TCallContext& c) {
+    const std::string dt = c.ArgText("PDATA_TYPE");
+    if (dt.empty()) c.Raise("no data type is given (PDATA_TYPE is empty)");
+    const ora::TOraObject* list = c.ArgObject("PLIST");
+    if (list && list->Type().Name != "TARRAYOBJECT")
+        c.Raise("the parameter PLIST is of type " + list->Type().Name + ", not TARRAYOBJECT");
+    const ora::TOraObject* items = list ? &const_cast<ora::TOraObject*>(list)->AttrObject("MYARRAY") : nullptr;
+    const int n = items ? items->Count() : 0;
+    auto insert = [&](int rows) {
+        std::string sql = "INSERT INTO \"X$ARRAY\"(DATA_TYPE, GROUP_ID, GROUP_NAME, ID, NAME, CAPTION) VALUES ";
+        for (int r = 0; r < rows; ++r)
+            sql += (r ? ", (?1, ?2, ?3, ?" : "(?1, ?2, ?3, ?") + std::to_string(4 + r * 3) + ", ?" +
+                   std::to_string(5 + r * 3) + ", ?" + std::to_string(6 + r * 3) + ")";
+        return sql;
+    };
+    auto run = [&](ora::IEngineStatement& st, int first, int rows) {
+        st.Reset();
+        st.Bind(1, dt);
+        st.Bind(2, c.Arg("PID_GROUP"));
+        st.Bind(3, c.Arg("PGROUP_NAME"));
+        for (int r = 0; r < rows; ++r) {
+            const ora::TOraObject& e = items->Element(first + r);
+            const std::string name = e.AttrValue("NAME").IsClear() ? std::string() : e.AttrValue("NAME").AsString();
+            st.Bind(4 + r * 3, NumberOfName(name));
+            st.Bind(5 + r * 3, name);
+            st.Bind(6 + r * 3, c.Arg("PCAPTION"));
+        }
+        st.Step();
+        st.Reset();
+    };
+    int i = 0;
+    if (n >= kRowsPerInsert) {
+        ora::IEngineStatement& many = c.Session().Cached(insert(kRowsPerInsert));
+        for (; i + kRowsPerInsert <= n; i += kRowsPerInsert) run(many, i, kRowsPerInsert);
+    }
+    if (i < n) {
+        ora::IEngineStatement& one = c.Session().Cached(insert(1));
+        for (; i < n; ++i) run(one, i, 1);
+    }
+}
+
 void SendList(ora::TCallContext& c, const TListKind& k) {
     const std::string dt = DataTypeOf(c, k);
     ora::IEngineConnection& db = c.Db();
@@ -81,20 +156,29 @@ void SendList(ora::TCallContext& c, const TListKind& k) {
         if (st->ParamCount() >= 2) st->Bind(2, ServiceTypeOf(dt));
         st->Step();
     } else {
-        ora::IEngineStatement& ins = c.Session().Cached(
-            "INSERT INTO \"X$ARRAY\"(DATA_TYPE, ID, NAME, CAPTION, FIELD_FOR_FIND, SUB_ID) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-        for (int i = 0; i < n; ++i) {
-            const ora::TOraObject& e = items->Element(i);
-            ins.Reset();
-            ins.Bind(1, dt);
-            ins.Bind(2, e.AttrValue("ID"));
-            ins.Bind(3, e.AttrValue("NAME"));
-            ins.Bind(4, e.AttrValue("CAPTION"));
-            ins.Bind(5, e.AttrValue("FIELD_FOR_FIND"));
-            ins.Bind(6, e.AttrValue("SUB_ID"));
-            ins.Step();
+        // Whole inserts of kRowsPerInsert rows, then the rest a row at a time; the rows keep
+        // the list's order (SEQ).
+        int i = 0;
+        if (n >= kRowsPerInsert) {
+            ora::IEngineStatement& many = c.Session().Cached(ListInsert(kRowsPerInsert));
+            for (; i + kRowsPerInsert <= n; i += kRowsPerInsert) {
+                many.Reset();
+                many.Bind(1, dt);
+                for (int r = 0; r < kRowsPerInsert; ++r) BindElement(many, 2 + r * 5, items->Element(i + r));
+                many.Step();
+            }
+            many.Reset();
         }
-        ins.Reset();
+        if (i < n) {
+            ora::IEngineStatement& one = c.Session().Cached(ListInsert(1));
+            for (; i < n; ++i) {
+                one.Reset();
+                one.Bind(1, dt);
+                BindElement(one, 2, items->Element(i));
+                one.Step();
+            }
+            one.Reset();
+        }
     }
     c.SetCursor("DATASET", {"SELECT ID, NAME, CAPTION, FIELD_FOR_FIND, SUB_ID FROM \"X$ARRAY\" WHERE DATA_TYPE = ?1 ORDER BY SEQ",
                             {dt},
@@ -123,6 +207,14 @@ void RegisterReportTempPack(ora::TOraSession& s, const std::string& schema) {
                              st.Step();
                              st.Reset();
                          }});
+    s.RegisterProcedure({schema,
+                         "RUV_REPORT_TEMP_PACK.INS_X$ARRAY_LIST",
+                         {{"PLIST", TOraDataType::Object, TParamType::ptInput, "TARRAYOBJECT"},
+                          {"PID_GROUP", TOraDataType::Float, TParamType::ptInput, ""},
+                          {"PGROUP_NAME", TOraDataType::String, TParamType::ptInput, ""},
+                          {"PCAPTION", TOraDataType::String, TParamType::ptInput, ""},
+                          {"PDATA_TYPE", TOraDataType::String, TParamType::ptInput, ""}},
+                         InsertNames});
     s.RegisterProcedure({schema,
                          "RUV_REPORT_TEMP_PACK.INS_X$ARRAY",
                          {{"PNAME", TOraDataType::String, TParamType::ptInput, ""},

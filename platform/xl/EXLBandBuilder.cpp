@@ -264,6 +264,89 @@ struct TBandBuilder::TImpl {
         for (const TRange& m : Tpl.Merges()) Merges.push_back(m);
     }
 
+    static long long BandRows(const TBandInfo* b) {
+        return b && b->Band->HasRows() ? b->Rows.Row2 - b->Rows.Row1 + 1 : 0;
+    }
+
+    int TemplateRows() const {
+        int last = Tpl.LastRow();
+        for (const TBandInfo& b : Ordered) last = std::max(last, b.Rows.Row2);
+        return std::max(last, 0);
+    }
+
+    // The rows laid out once: the first band, the summary and the rows of no band, as Run
+    // walks them.
+    long long RowsOnce() const {
+        long long rows = 0;
+        const int last = TemplateRows();
+        for (int r = 1; r <= last;) {
+            if (HasDetail() && r == DetailTop) {
+                r = DetailBottom + 1;
+                continue;
+            }
+            if (const TBandInfo* b = BandOfRow(r); b && r == b->Rows.Row1) {
+                const std::uint8_t t = b->Band->BandType();
+                if (t == xlrbtFirst || t == xlrbtSummary) rows += BandRows(b);
+                r = b->Rows.Row2 + 1;
+                continue;
+            }
+            if (!Dropped(r)) ++rows;
+            ++r;
+        }
+        return rows;
+    }
+
+    // The rows the records make: their data rows, and the group headers and footers
+    // where a group field changes, as Detail lays them out. Without exact, a bound: every
+    // record opening and closing every group.
+    long long DetailRows(bool exact) const {
+        const long long records = Ds && Ds->Active() ? Ds->RecordCount() : 0;
+        if (records == 0 || !HasDetail()) return 0;
+        const std::size_t n = Headers.size();
+        std::vector<long long> fromLevel(n + 1, 0);  // header and footer rows of the levels k..n-1
+        for (std::size_t k = n; k-- > 0;) fromLevel[k] = fromLevel[k + 1] + BandRows(Headers[k]) + BandRows(Footers[k]);
+        long long data = 0;
+        for (const TBandInfo* d : DataBands) data += BandRows(d);
+        if (!exact || n == 0) return records * (data + fromLevel[0]);
+        long long rows = records * data + fromLevel[0];
+        std::vector<rtl::Variant> prev(n);
+        Ds->First();
+        for (std::size_t k = 0; k < n; ++k) prev[k] = GroupFields[k]->Value();
+        for (Ds->Next(); !Ds->Eof(); Ds->Next())
+            for (std::size_t k = 0; k < n; ++k)
+                if (!(GroupFields[k]->Value() == prev[k])) {
+                    rows += fromLevel[k];
+                    for (std::size_t j = k; j < n; ++j) prev[j] = GroupFields[j]->Value();
+                    break;
+                }
+        return rows;
+    }
+
+    // A layout longer than the target's sheet fails before it starts, naming the rows,
+    // the records they come from, the limit and the format that holds more.
+    void CheckRowLimit() const {
+        if (Rep.rowLimit_ <= 0) return;
+        const long long once = RowsOnce();
+        if (once + DetailRows(false) <= Rep.rowLimit_) return;
+        const long long rows = once + DetailRows(true);
+        if (rows <= Rep.rowLimit_) return;
+        const long long records = Ds ? Ds->RecordCount() : 0;
+        auto grouped = [](long long v) {
+            std::string digits = std::to_string(v), out;
+            for (std::size_t i = 0; i < digits.size(); ++i) {
+                if (i && (digits.size() - i) % 3 == 0) out += ',';
+                out += digits[i];
+            }
+            return out;
+        };
+        std::string text = "The report takes " + grouped(rows) + " rows (" + grouped(records) +
+                           " records with their group, heading and summary rows); " +
+                           (Rep.xlsTarget_ ? "an .xls file holds at most " : "a sheet holds at most ") +
+                           grouped(Rep.rowLimit_) + " rows";
+        if (Rep.xlsTarget_) text += ". Save it as .xlsx or .xlsm";
+        throw ETooManyRows(text, rows, records, Rep.rowLimit_);
+    }
+
     void Note(db::TField* f) {
         if (NotedIndex.count(f)) return;
         NotedIndex[f] = NotedFields.size();
@@ -532,6 +615,7 @@ struct TBandBuilder::TImpl {
 
     int Run() {
         CollectBands();
+        CheckRowLimit();
         Compile();
         Res.PageSetup() = Tpl.PageSetup();
         for (int c = 1; c <= Tpl.ColumnCapacity(); ++c) {

@@ -229,7 +229,9 @@ void TEXLReport::Show(const std::string& fileName) {
 }
 
 void TEXLReport::Build(const std::string& target) {
-    FormatOfFile(target);  // an unknown extension fails before any work
+    const TFileFormat format = FormatOfFile(target);  // an unknown extension fails before any work
+    rowLimit_ = RowLimitOf(format);
+    xlsTarget_ = format == TFileFormat::Xls;
     LoadTemplate();
     // Markers first, so that OnBeforeBuild finds those bands too and they follow its changes.
     BandsFromMarkers();
@@ -243,6 +245,8 @@ void TEXLReport::Build(const std::string& target) {
         if (book_->Sheets(i) != resultSheet_) book_->DeleteSheet(i);
     templateSheet_ = nullptr;
     resultSheet_->SetName(name);
+    if ((Options & xlroShowProgress) && OnWriteProgress)
+        book_->OnWriteProgress = [this](int done, int total) { OnWriteProgress(this, done, total); };
     SaveWorkbook(*book_, target);
 }
 

@@ -11,6 +11,7 @@
 
 #include "xl/Workbook.h"
 
+#include "rtl/Exceptions.h"
 #include "rtl/Method.h"
 #include "rtl/Variant.h"
 #include "vcl/Collection.h"
@@ -145,6 +146,20 @@ private:
     bool closing_ = false;
 };
 
+// ---- errors
+
+// The layout would take more rows than a sheet of the target format holds. Raised once
+// the records are known, before any row is laid out, so a report too large for its
+// format costs the count and not a whole build.
+class ETooManyRows : public rtl::EInvalidOperation {
+public:
+    ETooManyRows(std::string message, long long rows, long long records, int limit)
+        : rtl::EInvalidOperation(std::move(message)), Rows(rows), Records(records), Limit(limit) {}
+    const char* ClassName() const noexcept override { return "ETooManyRows"; }
+    long long Rows, Records;
+    int Limit;
+};
+
 // ---- events
 
 // Where a cell of the build comes from and goes to.
@@ -198,6 +213,8 @@ public:
     TEXLFieldValueEvent FieldValueEvent;
     TEXLAfterBuildEvent OnAfterBuild;
     TEXLProgressEvent OnProgress;
+    // While the file is written (with xlroShowProgress): rows written of the sheet's rows.
+    TEXLProgressEvent OnWriteProgress;
 
     // Builds the workbook: loads the template, reads its band markers when the report
     // defined no bands, raises OnBeforeBuild, lays out the result sheet, raises
@@ -206,8 +223,9 @@ public:
     // an existing file only once the build succeeded). With Print set the file is printed
     // too. Errors: a template that is missing or not a workbook, a missing sheet, a
     // placeholder naming an unknown field or entry, a band out of order raise
-    // rtl::EConvertError naming file, sheet, cell and text; the .xls limits raise
-    // rtl::EInvalidOperation; an error of an event handler passes through. On any error
+    // rtl::EConvertError naming file, sheet, cell and text; a layout longer than the
+    // format's sheet (RowLimitOf) raises ETooManyRows before any row is laid out; the
+    // .xls column limit raises rtl::EInvalidOperation; an error of an event handler passes through. On any error
     // no target file is written.
     void Show(const std::string& fileName = {});
 
@@ -240,6 +258,8 @@ private:
     TSheet* resultSheet_ = nullptr;
     std::string lastFile_;
     std::vector<int> placed_;  // by template row
+    int rowLimit_ = 0;         // the rows the target's format holds
+    bool xlsTarget_ = false;
 };
 
 }  // namespace xl

@@ -77,7 +77,9 @@ void WriteSheetPart(TXmlWriter& w, const TSheet& sheet, bool selected) {
     WriteCols(w, sheet);
     w.Raw("<sheetData>");
     int rows = sheet.RowCapacity();
+    const auto& progress = sheet.Book().OnWriteProgress;
     for (int r = 1; r <= rows; ++r) {
+        if (progress && (r & 4095) == 0) progress(r, rows);
         const TRow* row = sheet.RowAt(r);
         if (row->Cells.empty() && row->Height < 0 && !row->Hidden) continue;
         w.Raw("<row r=\"");
@@ -143,6 +145,7 @@ void WriteSheetPart(TXmlWriter& w, const TSheet& sheet, bool selected) {
         }
         w.Raw("</row>");
     }
+    if (progress) progress(rows, rows);
     w.Raw("</sheetData>");
     if (!sheet.Merges().empty()) {
         w.Start("mergeCells");

@@ -367,7 +367,7 @@ void TSheet::ShiftAll(const TShift& shift) {
         if (alive && !m.IsCell()) kept.push_back(m);
     }
     merges_ = std::move(kept);
-    mergeBottomKnown_ = false;
+    mergesIndexed_ = false;
     for (int i = 0; i < book_->SheetCount(); ++i) book_->Sheets(i)->ShiftReferences(shift, name_);
     if (OnShift) OnShift(shift);
 }
@@ -456,7 +456,7 @@ void TSheet::CopyRows(int src, int count, int dest, int times) {
             if (m.Row2 <= kMaxSheetRows) merges_.push_back(m);
         }
     }
-    mergeBottomKnown_ = false;
+    mergesIndexed_ = false;
     dirty_ = true;
 }
 
@@ -527,7 +527,7 @@ void TSheet::CopyColumns(int src, int count, int dest) {
             copies.push_back(m);
         }
     merges_.insert(merges_.end(), copies.begin(), copies.end());
-    mergeBottomKnown_ = false;
+    mergesIndexed_ = false;
     dirty_ = true;
 }
 
@@ -601,17 +601,19 @@ void TSheet::AutoFitColumn(int col) {
             start = nl + 1;
         }
     };
-    std::vector<TRange> across;  // the merges over more than one column that take in this one
+    // The merges over more than one column that take in this one, top down: they cannot
+    // overlap, so the rows walk them once instead of each row trying every one.
+    std::vector<TRange> across;
     for (const TRange& m : merges_)
         if (m.Col1 <= col && m.Col2 >= col && m.Columns() > 1) across.push_back(m);
+    std::sort(across.begin(), across.end(), [](const TRange& a, const TRange& b) { return a.Row1 < b.Row1; });
+    std::size_t next = 0;
     double best = -1;
     for (int r = 1; r <= static_cast<int>(rows_.size()); ++r) {
+        while (next < across.size() && across[next].Row2 < r) ++next;
+        if (next < across.size() && across[next].Row1 <= r) continue;  // merged across
         const TCell* c = Find(r, col);
         if (!c || c->Kind == TCellKind::Empty) continue;
-        bool merged = false;
-        for (const TRange& m : across)
-            if (m.Contains(r, col)) merged = true;
-        if (merged) continue;
         double number = 0;
         bool isNumber = false;
         if (c->Kind == TCellKind::Number) {
@@ -680,23 +682,23 @@ void TSheet::AutoFitRow(int row) {
 void TSheet::Merge(const TRange& range) {
     CheckCell(range.Row2, range.Col2);
     if (range.IsCell()) return;
-    if (!mergeBottomKnown_) {
-        mergeBottom_ = 0;
-        for (const TRange& m : merges_) mergeBottom_ = std::max(mergeBottom_, m.Row2);
-        mergeBottomKnown_ = true;
+    if (!mergesIndexed_) {
+        mergesByBottom_.clear();
+        for (std::size_t i = 0; i < merges_.size(); ++i)
+            mergesByBottom_.emplace(std::max(merges_[i].Row1, merges_[i].Row2), i);
+        mergesIndexed_ = true;
     }
-    if (std::min(range.Row1, range.Row2) <= mergeBottom_)
-        for (const TRange& m : merges_)
-            if (m.Intersects(range))
-                throw rtl::EInvalidOperation("Range " + range.Text() + " overlaps the merged range " + m.Text() +
-                                             " of sheet \"" + name_ + "\"");
+    for (auto it = mergesByBottom_.lower_bound(std::min(range.Row1, range.Row2)); it != mergesByBottom_.end(); ++it)
+        if (const TRange& m = merges_[it->second]; m.Intersects(range))
+            throw rtl::EInvalidOperation("Range " + range.Text() + " overlaps the merged range " + m.Text() +
+                                         " of sheet \"" + name_ + "\"");
     merges_.push_back(range);
-    mergeBottom_ = std::max({mergeBottom_, range.Row1, range.Row2});
+    mergesByBottom_.emplace(std::max(range.Row1, range.Row2), merges_.size() - 1);
 }
 
 void TSheet::Unmerge(const TRange& range) {
     merges_.erase(std::remove_if(merges_.begin(), merges_.end(), [&](const TRange& m) { return m.Intersects(range); }), merges_.end());
-    mergeBottomKnown_ = false;
+    mergesIndexed_ = false;
 }
 
 TBorderEdge TSheet::Border(int row, int col, TBorderIndex index) const { return CellStyle(row, col).Edge(index); }

@@ -18,6 +18,7 @@
 #include "rtl/Variant.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -206,10 +207,11 @@ private:
     std::vector<TRow> rows_;
     std::vector<TColumn> cols_;
     std::vector<TRange> merges_;
-    // The lowest row any merge reaches, while known: a merge below it cannot overlap one,
-    // so a sheet laid out downwards merges without comparing every earlier merge.
-    int mergeBottom_ = 0;
-    bool mergeBottomKnown_ = true;
+    // The merges (their indexes) by their bottom row, while known: a new merge is
+    // compared only with those reaching down to its top row, which on a sheet laid out
+    // downwards are the few of its own rows, so a sheet of many merges merges in log time.
+    std::multimap<int, std::size_t> mergesByBottom_;
+    bool mergesIndexed_ = true;
     std::vector<TFormulaCell> formulas_;
     TPageSetup page_;
     TSheetView view_;

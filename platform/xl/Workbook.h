@@ -5,6 +5,7 @@
 #include "xl/StringPool.h"
 #include "xl/Style.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,11 @@ public:
     void DeleteSheet(int index);
     // Raises rtl::EInvalidOperation unless the name may name a new sheet.
     void CheckSheetName(const std::string& name, const TSheet* except) const;
+
+    // While a file is written: the rows of a sheet written so far of its rows, every few
+    // thousand rows and once at its end. Raising from it abandons the write (no file is
+    // made).
+    std::function<void(int done, int total)> OnWriteProgress;
 
     // The application's cut-and-copy mode: not 0 while a copied block waits for a paste.
     int CutCopyMode = 0;

@@ -1,5 +1,6 @@
 #include "xl/WorkbookFile.h"
 
+#include "xl/EXLRangeFunctions.h"
 #include "xl/XlsWriter.h"
 #include "xl/XlsxReader.h"
 #include "xl/XlsxWriter.h"
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -25,6 +27,15 @@ TFileFormat FormatOfFile(const std::string& path) {
     if (ext == ".xlsm") return TFileFormat::Xlsm;
     if (ext == ".xls") return TFileFormat::Xls;
     throw rtl::EConvertError("\"" + path + "\": a workbook file name ends in .xlsx, .xlsm or .xls");
+}
+
+int RowLimitOf(TFileFormat format) {
+    const int limit = format == TFileFormat::Xls ? kMaxXlsRows : kMaxSheetRows;
+    const char* lowered = std::getenv("CR_ROW_LIMIT");
+    if (!lowered || !*lowered) return limit;
+    char* end = nullptr;
+    const long n = std::strtol(lowered, &end, 10);
+    return *end == '\0' && n > 0 && n < limit ? static_cast<int>(n) : limit;
 }
 
 void SaveWorkbook(TWorkbook& book, const std::string& path) {

@@ -17,6 +17,11 @@ enum class TFileFormat { Xlsx, Xlsm, Xls };
 // raises rtl::EConvertError naming the file and the extensions known.
 TFileFormat FormatOfFile(const std::string& path);
 
+// The rows a sheet of the format holds: 65,536 for .xls, 1,048,576 for .xlsx and .xlsm.
+// CR_ROW_LIMIT in the environment, a smaller positive number, lowers it for every format,
+// so that tests meet the limit with a few hundred rows instead of a million.
+int RowLimitOf(TFileFormat format);
+
 // Writes the workbook (formulas' cached values computed first). A file that cannot be
 // written raises rtl::EInOutError; an ".xls" beyond the format's 65,536 rows or 256
 // columns raises rtl::EInvalidOperation naming the limit and suggesting ".xlsx". On any

@@ -188,7 +188,9 @@ void WriteSheet(TBytes& out, const TSheet& sheet, bool selected) {
     out.Record(0x0200, dim);
 
     int rows = std::min(sheet.RowCapacity(), kMaxXlsRows);
+    const auto& progress = sheet.Book().OnWriteProgress;
     for (int block = 1; block <= rows; block += 32) {
+        if (progress && ((block - 1) & 4095) == 0 && block > 1) progress(block - 1, rows);
         int end = std::min(rows, block + 31);
         for (int r = block; r <= end; ++r) {
             const TRow* row = sheet.RowAt(r);
@@ -235,6 +237,7 @@ void WriteSheet(TBytes& out, const TSheet& sheet, bool selected) {
             }
         }
     }
+    if (progress) progress(rows, rows);
     // Frozen rows and columns: a pane split that cannot be dragged, the bottom right (or
     // the only moving) pane active.
     const TSheetView& view = sheet.View();

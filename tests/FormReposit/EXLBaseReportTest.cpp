@@ -6,6 +6,7 @@
 
 #include "ComUnits/uComFunctions.h"
 #include "db/ClientDataSet.h"
+#include "res/Ucomlanguages.h"
 #include "res/Ucomresources.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
@@ -642,8 +643,15 @@ TEST_F(EXLBaseReportTest, ProgressIsShownWhileRecordsAreLaidOutAndCancelStopsQui
     dm->Execute();
     Saved("long.xlsx");
     ASSERT_EQ(ui.Progresses().size(), 1u);
-    EXPECT_GE(ui.Progresses()[0].Steps, 2);
-    EXPECT_TRUE(ui.Progresses()[0].Closed);
+    // Two phases, each counting to its own total: the records laid out, then the rows
+    // of the sheet written.
+    const vcl::TRecordedProgress& p = ui.Progresses()[0];
+    ASSERT_EQ(p.Counts.size(), 2u);
+    EXPECT_EQ(p.Counts[0], 1500);
+    EXPECT_EQ(p.Counts[1], dm->EXLReport->ResultSheet()->RowCapacity());
+    EXPECT_NE(p.Phases[1].find(CaseMessageTxt("запись книги", "writing the workbook")), std::string::npos) << p.Phases[1];
+    EXPECT_EQ(p.Steps, p.Counts[0] + p.Counts[1]);
+    EXPECT_TRUE(p.Closed);
 
     ui.CancelProgressAtStep(1);
     try {

@@ -225,6 +225,30 @@ TEST_F(OraReportBaseTest, OnePassRunsTheMainQueryUnderAProgressWindow) {
     EXPECT_FALSE(dm->IsNoData());
 }
 
+// The cursor is read block by block, so its records are not known before its end: the
+// bar of the fill has no end, and the line under it counts the records read as the
+// report reads them, in steps of the same records.
+TEST_F(OraReportBaseTest, TheFillCountsTheRecordsItReads) {
+    auto dm = Make();
+    dm->Q_Main->SetSQLText("SELECT ID_TRN, AMOUNT FROM &shema.SERVICING WHERE ID_CARD <> :PID_CARD ORDER BY ID_TRN");
+    dm->Execute();
+    dm->SetCountMode(false);
+    dm->RunCount();
+    const int records = dm->DS->RecordCount();
+    ASSERT_GE(records, 1024) << "the fixture's servicings are too few to show steps";
+    ASSERT_EQ(ui.Progresses().size(), 1u);
+    const vcl::TRecordedProgress& p = ui.Progresses()[0];
+    EXPECT_EQ(p.Phases.back(), TranslateAplText(rstr_act_DataCounting));
+    EXPECT_EQ(p.Counts.back(), 0);
+    std::vector<std::string> expected;
+    for (int n = 512; n <= records; n += 512) expected.push_back(std::to_string(n));
+    std::vector<std::string> counted;
+    for (const std::string& t : p.Texts)
+        if (!t.empty() && t.find_first_not_of("0123456789") == std::string::npos) counted.push_back(t);
+    EXPECT_EQ(counted, expected);
+    EXPECT_TRUE(p.Closed);
+}
+
 TEST_F(OraReportBaseTest, AReportWithoutRowsHasNoDataAndShowSaysSo) {
     auto dm = Make();
     dm->CardId = -5;

@@ -505,21 +505,30 @@ TEST_F(ConsoleJob, TheFormatIsAnOptionOfTheRun) {
     EXPECT_FALSE(fs::exists(program / "Settings.ini"));
     EXPECT_EQ(Run("--all --report 0" + kMarch + " --save out3 --format ods").Code, 2);
 
-    // More rows than .xls holds.
-    server::TDemoOptions o;
-    o.Cards = 60;
-    o.Servicings = 90000;
-    o.Seed = 3;
-    std::filesystem::remove(db);
-    server::MakeDemoDatabase(db, o);
-    const TRun big = Run("--all --report 0 --from 2025-01-01 --to 2025-12-31 --save big");
+    // More rows than the format holds: known once the records are counted, named with
+    // the way out, nothing saved. The limit is lowered to what a year of the small
+    // database passes, which the program takes as it takes 65,536 rows of .xls.
+    const std::string limit = "LANG=C.UTF-8 CR_ROW_LIMIT=1000";
+    const TRun big = Run("--all --report 0 --from 2025-01-01 --to 2025-12-31 --save big", limit);
     EXPECT_EQ(big.Code, 1) << big.Output;
+    EXPECT_NE(big.Output.find("an .xls file holds at most 1,000 rows"), std::string::npos) << big.Output;
+    EXPECT_NE(big.Output.find("Выберите более короткий период или меньше карт"), std::string::npos) << big.Output;
     EXPECT_NE(big.Output.find("--format xlsx"), std::string::npos) << big.Output;
+    EXPECT_FALSE(fs::exists(cwd / "big"));
     const TRun bigReport =
-        Report("--entry 0 --cards all --from 2025-01-01 --to 2025-12-31 --out '" + cwd / "big.xls" + "'");
+        Console("report --db '" + db + "' --entry 0 --cards all --from 2025-01-01 --to 2025-12-31 --out '" +
+                    cwd / "big.xls" + "'",
+                limit);
     EXPECT_EQ(bigReport.Code, 1) << bigReport.Output;
     EXPECT_NE(bigReport.Output.find("give --out a name ending in .xlsx"), std::string::npos) << bigReport.Output;
     EXPECT_EQ(bigReport.Output.find("Export_Type"), std::string::npos) << bigReport.Output;
+    EXPECT_FALSE(fs::exists(cwd / "big.xls"));
+    // Past what .xlsx holds: the rows and the limit named, no other format offered.
+    const TRun bigXlsx = Run("--all --report 0 --from 2025-01-01 --to 2025-12-31 --format xlsx --save big", limit);
+    EXPECT_EQ(bigXlsx.Code, 1) << bigXlsx.Output;
+    EXPECT_NE(bigXlsx.Output.find("a sheet holds at most 1,000 rows"), std::string::npos) << bigXlsx.Output;
+    EXPECT_EQ(bigXlsx.Output.find("--format xlsx"), std::string::npos) << bigXlsx.Output;
+    EXPECT_FALSE(fs::exists(cwd / "big"));
 }
 
 // The report options by the words console report takes, set on the window's controls:

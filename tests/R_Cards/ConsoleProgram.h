@@ -25,9 +25,10 @@ inline std::string TestConfigHome() { return rtl::HostExeFolder() + "test-config
 
 // Runs "console " + args through the shell (args are quoted by the caller), in the
 // system's own language whatever the locale of the machine says.
-inline TRun ConsoleProgram(const std::string& args) {
+// env: further variables ("NAME=VALUE ", each followed by a space).
+inline TRun ConsoleProgram(const std::string& env, const std::string& args) {
     TRun r;
-    const std::string command = "env LC_ALL= LC_MESSAGES= LANG=C.UTF-8 XDG_CONFIG_HOME='" + TestConfigHome() + "' " +
+    const std::string command = "env LC_ALL= LC_MESSAGES= LANG=C.UTF-8 XDG_CONFIG_HOME='" + TestConfigHome() + "' " + env +
                                 rtl::HostExeFolder() + "console " + args + " 2>&1";
     FILE* p = ::popen(command.c_str(), "r");
     if (!p) return r;
@@ -37,5 +38,7 @@ inline TRun ConsoleProgram(const std::string& args) {
     r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
+
+inline TRun ConsoleProgram(const std::string& args) { return ConsoleProgram({}, args); }
 
 inline const std::string& ConsoleDemoDb() { return servertest::DemoDatabaseOnce(40, 3000, 5); }

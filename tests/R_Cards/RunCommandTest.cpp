@@ -89,29 +89,23 @@ TEST_F(RunCommandTest, AllFourteenEntriesRunInOneRun) {
 // The servicings report's procedure reads the terminals; the discount report's does not.
 void DropTheTerminals(ora::IEngineConnection& db) { db.Execute("DROP TABLE TERMINAL"); }
 
-// March's servicings copied over until the servicings report over all cards has more rows
-// than an .xls sheet holds; the copies have no discount, so the discount report over
-// discounts of 1 % and more keeps its own few rows.
+// March's servicings copied once, without discount: the servicings report over all cards
+// grows past a sheet held to 400 rows, while the discount report over discounts of 1 %
+// and more keeps its own rows.
 void CrowdMarch(ora::IEngineConnection& db) {
     const std::string march =
         "DATEOF >= julianday('2025-03-01') - julianday('1899-12-30') AND "
         "DATEOF < julianday('2025-04-01') - julianday('1899-12-30') AND IS_IBS = 0";
-    auto count = db.Prepare("SELECT count(*) FROM SERVICING WHERE " + march);
-    ASSERT_TRUE(count->Step());
-    const std::int64_t n = count->ColumnInt(0);
-    ASSERT_GT(n, 0);
     std::string columns, values;
     auto names = db.Prepare("SELECT name FROM pragma_table_info('SERVICING')");
     while (names->Step()) {
         const std::string name(names->ColumnText(0));
         columns += (columns.empty() ? "" : ", ") + name;
-        values += (values.empty() ? "" : ", ") + (name == "ID_TRN"             ? "s.ID_TRN + k.n * 1000000000"
+        values += (values.empty() ? "" : ", ") + (name == "ID_TRN"             ? "s.ID_TRN + 1000000000"
                                                   : name == "DISCOUNT_PERCENT" ? "0"
                                                                                : "s." + name);
     }
-    db.Execute("WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < " +
-               std::to_string(65536 / n + 1) + ") INSERT INTO SERVICING (" + columns + ") SELECT " + values +
-               " FROM SERVICING s, k WHERE " + march);
+    db.Execute("INSERT INTO SERVICING (" + columns + ") SELECT " + values + " FROM SERVICING s WHERE " + march);
 }
 
 // One report that fails does not stop the run: it is listed as not made with its cause,
@@ -121,10 +115,11 @@ TEST_F(RunCommandTest, AReportThatFailsIsListedWithItsCauseAndTheNextIsStillMade
     const struct {
         const char* What;
         void (*Break)(ora::IEngineConnection&);
+        const char* Env;  // the program's environment beside the language
         const char* Cause;
     } cases[] = {
-        {"its server procedure fails", DropTheTerminals, "no such table: TERMINAL"},
-        {"its workbook is too long for .xls", CrowdMarch, "an .xls file holds at most 65,536 rows"},
+        {"its server procedure fails", DropTheTerminals, "", "no such table: TERMINAL"},
+        {"its workbook is too long for .xls", CrowdMarch, "CR_ROW_LIMIT=400 ", "an .xls file holds at most 400 rows"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -133,7 +128,8 @@ TEST_F(RunCommandTest, AReportThatFailsIsListedWithItsCauseAndTheNextIsStillMade
         const std::string db = dir / "broken.db";
         ora::OpenSQLiteConnection(Db())->Execute("VACUUM INTO '" + db + "'");
         c.Break(*ora::OpenSQLiteConnection(db));
-        const TRun r = ConsoleProgram("run --db '" + db + "' --all --report 0 --report 12" +
+        const TRun r =
+            ConsoleProgram(c.Env, "run --db '" + db + "' --all --report 0 --report 12" +
                                       " --set numedtDscntRangeB12=1 --set numedtDscntRangeE12=100" + kPeriod + Save());
         EXPECT_EQ(r.Code, 1) << r.Output;
         const std::size_t notMade = r.Output.find("Не сформированы:");

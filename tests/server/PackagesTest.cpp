@@ -115,6 +115,51 @@ TEST_P(Packages, ListsAreSentToTheSessionsTemporaryTable) {
     EXPECT_EQ(Count(s, "SELECT count(*) FROM \"X$ARRAY\""), 6);
 }
 
+// A fleet's cards go in a few inserts of many rows: every element arrives once, in the
+// list's order, with its values, across the inserts' bounds.
+TEST_P(Packages, ALongListArrivesWholeAndInOrder) {
+    auto* p = Proc("RUV.RUV_REPORT_TEMP_PACK.GET_SELECT_POSLIST");
+    auto list = s->CreateObject("RUV.TARRAYOBJECT");
+    auto item = s->CreateObject("RUV.TDBITEM");
+    const int n = 457;
+    for (int i = 0; i < n; ++i) {
+        item->SetAttrValue("ID", 1000.0 + (i * 37) % n);
+        item->SetAttrValue("NAME", "АЗС №" + std::to_string(i));
+        item->SetAttrValue("CAPTION", i % 2 ? rtl::Variant("c") : rtl::Variant::Null());
+        item->SetAttrValue("SUB_ID", static_cast<double>(i));
+        list->AttrObject("MYARRAY").SetElement(i, *item);
+    }
+    p->ParamByName("PID_POSLIST").SetAsObject(list);
+    p->ParamByName("ALL_RECORD").SetAsInteger(0);
+    p->Open();
+    int i = 0;
+    for (p->First(); !p->Eof() && i < n; p->Next(), ++i) {
+        EXPECT_DOUBLE_EQ(p->FieldByName("ID")->GetAsFloat(), 1000.0 + (i * 37) % n) << i;
+        EXPECT_EQ(p->FieldByName("NAME")->GetAsString(), "АЗС №" + std::to_string(i)) << i;
+        EXPECT_EQ(p->FieldByName("CAPTION")->IsNull(), i % 2 == 0) << i;
+        EXPECT_DOUBLE_EQ(p->FieldByName("SUB_ID")->GetAsFloat(), i) << i;
+    }
+    EXPECT_EQ(i, n);
+    EXPECT_TRUE(p->Eof());
+
+    // The report's cards of a subgroup in one call: each number as INS_X$ARRAY adds it.
+    auto* cards = Proc("RUV.RUV_REPORT_TEMP_PACK.INS_X$ARRAY_LIST");
+    auto numbers = s->CreateObject("RUV.TARRAYOBJECT");
+    for (int k = 0; k < n; ++k) {
+        item->SetAttrValue("NAME", std::to_string(7826010000000001LL + k));
+        numbers->AttrObject("MYARRAY").SetElement(k, *item);
+    }
+    cards->ParamByName("PLIST").SetAsObject(numbers);
+    cards->ParamByName("PID_GROUP").SetAsInteger(3);
+    cards->ParamByName("PGROUP_NAME").SetAsString("Такси: Смена 1");
+    cards->ParamByName("PDATA_TYPE").SetAsString("card_sel");
+    cards->ExecProc();
+    EXPECT_EQ(Count(s, "SELECT count(*) FROM \"X$ARRAY\" WHERE DATA_TYPE = 'card_sel' AND GROUP_ID = 3 AND "
+                       "GROUP_NAME = 'Такси: Смена 1' AND ID = CAST(NAME AS NUMERIC)"),
+              n);
+    EXPECT_EQ(Count(s, "SELECT count(*) FROM \"X$ARRAY\" WHERE DATA_TYPE = 'card_sel' AND ID = 7826010000000457"), 1);
+}
+
 TEST_P(Packages, EmitentCurrencyUserAndRights) {
     auto* emitent = Proc("xxxx.PARAM_PACK.INF_EMITENT");
     emitent->SetStoredProcName("RUV.PARAM_PACK.INF_EMITENT");

@@ -451,6 +451,51 @@ TEST_F(EXLReportTest, AFailedBuildLeavesTheOldTargetIntact) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
+// A layout longer than the target's sheet fails once the records are known, before a
+// row is laid out: the rows counted are exactly the rows a build makes (group headers,
+// footers and the rows laid out once included), and nothing is written.
+TEST_F(EXLReportTest, ALayoutLongerThanTheFormatHoldsFailsBeforeAnyRowIsLaidOut) {
+    struct TLimit {
+        explicit TLimit(int rows) { ::setenv("CR_ROW_LIMIT", std::to_string(rows).c_str(), 1); }
+        ~TLimit() { ::unsetenv("CR_ROW_LIMIT"); }
+    };
+    EXPECT_EQ(xl::RowLimitOf(xl::TFileFormat::Xls), 65536);
+    EXPECT_EQ(xl::RowLimitOf(xl::TFileFormat::Xlsx), 1048576);
+    DS->AppendRecord({1002.0, rtl::TDateTime(rtl::EncodeDateTime(2024, 3, 4, 9, 0, 0, 0)), "АЗС №3", "АИ-92", 7.0});
+    DS->AppendRecord({1003.0, rtl::TDateTime(rtl::EncodeDateTime(2024, 3, 5, 9, 0, 0, 0)), "АЗС №3", "АИ-92", 8.0});
+    int laidOut = 0;
+    Rep->OnProgress = xl::TEXLProgressEvent::FromFunction([&](rtl::TObject*, int, int) { ++laidOut; });
+    Build("whole.xlsx");
+    const int made = Rep->ResultSheet()->RowCapacity();
+    for (const char* ext : {".xls", ".xlsx"}) {
+        SCOPED_TRACE(ext);
+        const std::string target = dir.File(std::string("short") + ext);
+        laidOut = 0;
+        {
+            TLimit limit(made - 1);
+            try {
+                Rep->Show(target);
+                ADD_FAILURE() << "built past the limit";
+            } catch (const xl::ETooManyRows& e) {
+                EXPECT_EQ(e.Rows, made);
+                EXPECT_EQ(e.Records, 5);
+                EXPECT_EQ(e.Limit, made - 1);
+                EXPECT_NE(e.Message().find("takes " + std::to_string(made) + " rows (5 records"), std::string::npos)
+                    << e.Message();
+                EXPECT_NE(e.Message().find("at most " + std::to_string(made - 1) + " rows"), std::string::npos)
+                    << e.Message();
+                // .xls names the format that holds more.
+                EXPECT_EQ(e.Message().find(".xlsx or .xlsm") != std::string::npos, std::string(ext) == ".xls")
+                    << e.Message();
+            }
+            EXPECT_EQ(laidOut, 0);
+            EXPECT_FALSE(std::filesystem::exists(target));
+        }
+        TLimit limit(made);
+        Build(std::string("exact") + ext);
+    }
+}
+
 TEST_F(EXLReportTest, ShowingOpensTheViewerAndPrintingRunsThePrintCommand) {
     Rep->Show();
     ASSERT_EQ(shell.Commands.size(), 1u);

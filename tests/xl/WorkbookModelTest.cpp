@@ -275,6 +275,28 @@ TEST_F(SheetTest, MergesLaidOutDownwardsAreNotComparedWithEachOther) {
     s->Merge(TRange::Parse("A100004:B100005"));
 }
 
+// Headings merge several ranges in one row, row after row (the turnover report's cards
+// and clients): each merge of a row is compared with the few of its own rows, not with
+// all the earlier ones; and fitting a column to its values walks the merges across it
+// once, not once per row.
+TEST_F(SheetTest, SeveralMergesPerRowAndFittingAColumnAcrossThemStayLinear) {
+    const auto started = std::chrono::steady_clock::now();
+    for (int r = 10; r < 80010; ++r) {
+        s->Merge(TRange{r, 1, r, 3});
+        s->Merge(TRange{r, 5, r, 6});
+        s->SetNumber(r, 5, r);
+        if (r % 2) s->SetText(r, 4, "x");
+    }
+    s->SetText(80010, 5, "the widest text of column E");
+    s->AutoFitColumn(5);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 2.0);
+    // The values under the merges do not count; the one cell outside them does.
+    EXPECT_DOUBLE_EQ(s->ColumnWidth(5), 27 * book.Styles().Get(s->StyleAt(80010, 5)).Font.Size / 10.0 + 1.5);
+    EXPECT_THROW(s->Merge(TRange::Parse("F20000:G20000")), rtl::EInvalidOperation);
+    EXPECT_THROW(s->Merge(TRange::Parse("C30000:D30001")), rtl::EInvalidOperation);
+    s->Merge(TRange::Parse("G20000:H20001"));
+}
+
 TEST(Workbook, SheetNamesFollowTheProgramsRules) {
     xl::TWorkbook b;
     b.AddSheet("Servicings");
