@@ -643,14 +643,16 @@ TEST_F(EXLBaseReportTest, ProgressIsShownWhileRecordsAreLaidOutAndCancelStopsQui
     dm->Execute();
     Saved("long.xlsx");
     ASSERT_EQ(ui.Progresses().size(), 1u);
-    // Two phases, each counting to its own total: the records laid out, then the rows
-    // of the sheet written.
+    // Three phases, each counting to its own total: the records laid out, the rows of
+    // the sheet written, then the one step of giving the file its name.
     const vcl::TRecordedProgress& p = ui.Progresses()[0];
-    ASSERT_EQ(p.Counts.size(), 2u);
+    ASSERT_EQ(p.Counts.size(), 3u);
     EXPECT_EQ(p.Counts[0], 1500);
     EXPECT_EQ(p.Counts[1], dm->EXLReport->ResultSheet()->RowCapacity());
     EXPECT_NE(p.Phases[1].find(CaseMessageTxt("запись книги", "writing the workbook")), std::string::npos) << p.Phases[1];
-    EXPECT_EQ(p.Steps, p.Counts[0] + p.Counts[1]);
+    EXPECT_EQ(p.Counts[2], 1);
+    EXPECT_NE(p.Phases[2].find(CaseMessageTxt("Сохранение файла", "Saving the file")), std::string::npos) << p.Phases[2];
+    EXPECT_EQ(p.Steps, p.Counts[0] + p.Counts[1] + p.Counts[2]);
     EXPECT_TRUE(p.Closed);
 
     ui.CancelProgressAtStep(1);
