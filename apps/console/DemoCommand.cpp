@@ -94,9 +94,11 @@ int DemoCommand(int argc, char** argv) {
                 request.Db.c_str(), request.Cards.size());
     std::fflush(stdout);
     TRunUI ui(0);
-    vcl::TUserInterface* previous = vcl::SetUserInterface(&ui);
-    const int code = RunCardWindow(request, ui);
-    vcl::SetUserInterface(previous);
+    int code = 1;
+    {
+        vcl::TUserInterfaceScope installed(ui);
+        code = RunCardWindow(request, ui);
+    }
     std::printf("%s: the reports are in %s\n", code == 0 ? "Done" : "Finished with problems", folder.c_str());
     return code;
 }

@@ -393,7 +393,7 @@ int ReportCommand(int argc, char** argv) {
     const std::string error = Parse(argc, argv, request, help);
     if (const auto end = EndAfterParse("report", error, help, Usage)) return *end;
     TReportTerminal terminal;
-    vcl::TUserInterface* previous = vcl::SetUserInterface(&terminal);
+    vcl::TUserInterfaceScope installed(terminal);
     std::optional<TInterruptScope> interrupt(std::in_place);
     int code = 1;
     try {
@@ -410,6 +410,5 @@ int ReportCommand(int argc, char** argv) {
         }
     }
     interrupt.reset();
-    vcl::SetUserInterface(previous);
     return code;
 }

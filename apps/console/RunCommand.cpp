@@ -239,9 +239,13 @@ int RunCardWindow(const TRunRequest& r, TRunUI& ui) {
             // were refused (those are in the summary and the exit code).
             if (r.Output == "email") {
                 TRunUI sender(vcl::IDYES);
-                vcl::TUserInterface* previous = vcl::SetUserInterface(&sender);
-                const bool offered = window.Send();
-                vcl::SetUserInterface(previous);
+                bool offered = false;
+                {
+                    // An error of the sending must not leave the service on `sender`,
+                    // through which it is then shown.
+                    vcl::TUserInterfaceScope installed(sender);
+                    offered = window.Send();
+                }
                 if (!offered) std::printf("No e-mail job was prepared.\n");
                 if (!sender.Problems().empty()) code = 1;
             }

@@ -85,10 +85,7 @@ std::vector<std::string> TRunUI::LastListFiles() const {
 }
 
 int WithRunUI(TRunUI& ui, const std::function<int()>& work) {
-    struct TRestore {
-        vcl::TUserInterface* Previous;
-        ~TRestore() { vcl::SetUserInterface(Previous); }
-    } restore{vcl::SetUserInterface(&ui)};
+    vcl::TUserInterfaceScope installed(ui);
     TInterruptScope interrupt;
     return work();
 }
