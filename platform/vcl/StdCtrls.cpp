@@ -728,6 +728,18 @@ void TCustomComboBox::UserType(const std::string& text) {
     TWinControl::UserType(text);
 }
 
+bool TCustomComboBox::UserEdit(const std::string& text) {
+    if (!AcceptsOperator(this) || style_ == TComboBoxStyle::csDropDownList) return false;
+    if (maxLength_ > 0 && rtl::Utf8Length(text) > static_cast<std::size_t>(maxLength_)) return false;
+    FocusByOperator(this);
+    if (text == text_) return true;
+    text_ = text;
+    SelectOnly(items_->IndexOf(text_));
+    Perform(CM_TEXTCHANGED);
+    Change();  // the operator's change, as typing
+    return true;
+}
+
 void TCustomComboBox::KeyPress(char& key) {
     TWinControl::KeyPress(key);
     if (key == 0) return;

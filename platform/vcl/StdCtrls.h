@@ -448,6 +448,10 @@ public:
     void UserCloseUp();
     void UserClick() override;
     void UserType(const std::string& text) override;
+    // The operator changes a drop-down's text at once (see TCustomEdit::UserEdit): the
+    // item of that text becomes the chosen one, or none; OnChange. False, and nothing
+    // changed, for a drop-down list (its text is its item's) or a text beyond MaxLength.
+    bool UserEdit(const std::string& text);
 
     TNotifyEvent OnChange;
     TNotifyEvent OnSelect;
