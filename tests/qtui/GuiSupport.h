@@ -8,8 +8,13 @@
 
 #include "ComUnits/TempFolder.h"
 #include "qtui/QtUserInterface.h"
+#include "ora/Engine.h"
+#include "rtl/DateTime.h"
 #include "server/DemoDatabaseOnce.h"
 #include "vcl/Forms.h"
+#include "xl/XlTestSupport.h"
+#include "ymacomp/ReportSettings.h"
+#include "ymacomp/ScrollDateTime.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
@@ -17,15 +22,47 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTableView>
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <regex>
+#include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 
 namespace guitest {
+
+inline const rtl::TDateTime kBegin = rtl::EncodeDate(2025, 3, 1), kEnd = rtl::EncodeDate(2025, 3, 31);
+
+// Every sixteen-digit card number the workbook shows.
+inline std::set<std::string> CardNumbersIn(const xltest::TReadBack& book) {
+    static const std::regex card("\\b78\\d{14}\\b");
+    std::set<std::string> out;
+    for (const auto& [ref, cell] : book.Cells)
+        for (std::sregex_iterator it(cell.Value.begin(), cell.Value.end(), card), end; it != end; ++it)
+            out.insert(it->str());
+    return out;
+}
+
+// The files below the folder, sorted.
+inline std::vector<std::string> Files(const std::string& folder) {
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 // Lets Qt handle what is pending: deferred deletions, the idle work, repaints.
 inline void Settle(int rounds = 3) {
@@ -150,6 +187,134 @@ protected:
         auto* w = qobject_cast<W*>(Widget(name));
         if (!w) throw std::runtime_error("the widget of " + name + " is not of the class asked for");
         return w;
+    }
+
+    // ---- what the operator does (through Qt events only)
+
+    // Cards with servicings in March and their clients' addresses, by number.
+    std::map<std::string, std::string> ServedCards() {
+        auto db = ora::OpenSQLiteConnection(DemoFile());
+        auto st = db->Prepare(
+            "SELECT c.NAME, cl.E_MAIL FROM CARD c LEFT JOIN CLIENT cl ON cl.ID = c.CLIENT_ID WHERE EXISTS (SELECT 1 "
+            "FROM SERVICING t WHERE t.ID_CARD = c.ID_CARD AND t.IS_IBS = 0 AND t.DATEOF >= ?1 AND t.DATEOF < ?2)");
+        st->Bind(1, kBegin.Value());
+        st->Bind(2, kEnd.Value() + 1);
+        std::map<std::string, std::string> out;
+        while (st->Step()) out[std::to_string(st->ColumnInt(0))] = std::string(st->ColumnText(1));
+        return out;
+    }
+    long long Servicings(const std::set<std::string>& cards) {
+        std::string list;
+        for (const auto& c : cards) list += (list.empty() ? "" : ",") + c;
+        auto db = ora::OpenSQLiteConnection(DemoFile());
+        auto st = db->Prepare(
+            "SELECT count(*) FROM SERVICING t JOIN CARD c ON c.ID_CARD = t.ID_CARD WHERE t.IS_IBS = 0 AND c.NAME IN (" +
+            list + ") AND t.DATEOF >= ?1 AND t.DATEOF < ?2");
+        st->Bind(1, kBegin.Value());
+        st->Bind(2, kEnd.Value() + 1);
+        st->Step();
+        return st->ColumnInt(0);
+    }
+
+    // The column of the grid whose title is this.
+    static int ColumnTitled(QTableView& view, const QString& title) {
+        for (int c = 0; c < view.model()->columnCount(); ++c)
+            if (view.model()->headerData(c, Qt::Horizontal).toString() == title) return c;
+        return -1;
+    }
+
+    // Ticks, in the cards grid, the first cards (as the grid lists them) that `wanted`
+    // accepts, by clicking their tick boxes; answers their numbers.
+    std::set<std::string> TickCardsInGrid(int count, const std::function<bool(const std::string&)>& wanted) {
+        auto* view = WidgetAs<QTableView>("DBGridCards");
+        const int number = ColumnTitled(*view, QStringLiteral("Гр. номер"));
+        const int tick = ColumnTitled(*view, QStringLiteral("В отчет"));
+        EXPECT_GE(number, 0);
+        EXPECT_GE(tick, 0);
+        std::set<std::string> ticked;
+        for (int row = 0; row < view->model()->rowCount() && static_cast<int>(ticked.size()) < count; ++row) {
+            const std::string card = view->model()->index(row, number).data().toString().toStdString();
+            if (!wanted(card)) continue;
+            const QModelIndex cell = view->model()->index(row, tick);
+            view->scrollTo(cell);
+            Click(view->viewport(), view->visualRect(cell).center());
+            Settle(1);
+            EXPECT_EQ(view->model()->index(row, tick).data().toString(), QStringLiteral("+")) << card;
+            ticked.insert(card);
+        }
+        return ticked;
+    }
+
+    void ShowReportsPage() {
+        auto* pages = WidgetAs<QTabWidget>("MainPageControl");
+        Click(pages->tabBar(), pages->tabBar()->tabRect(1).center());
+        Settle(1);
+        ASSERT_EQ(pages->currentIndex(), 1);
+    }
+
+    // Ticks the report in the list: a click on its line, then Space.
+    void TickReport(const QString& caption) {
+        auto* list = WidgetAs<QListWidget>("RepItemBox");
+        const auto items = list->findItems(caption, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << caption.toStdString();
+        Click(list->viewport(), list->visualItemRect(items[0]).center());
+        QTest::keyClick(list, Qt::Key_Space);
+        Settle(1);
+        EXPECT_EQ(items[0]->checkState(), Qt::Checked);
+    }
+
+    // Types the text into the edit over what it holds, and leaves it with Tab.
+    void TypeInto(QWidget* edit, const QString& text) {
+        auto* line = qobject_cast<QLineEdit*>(edit);
+        if (!line) line = edit->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        Click(line);
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        Settle(1);
+    }
+
+    void TypePeriod() {
+        auto* period = Control<yma::TScrollDateTime>("ScrollDateTime");
+        const QString b = QStringLiteral("01.03.2025 00:00:00"), e = QStringLiteral("31.03.2025 23:59:59");
+        // The end first when the new period lies after the shown one.
+        if (kBegin.Value() > period->EndDate().Value()) {
+            TypeInto(Widget(period->EndEdit()), e);
+            TypeInto(Widget(period->BeginEdit()), b);
+        } else {
+            TypeInto(Widget(period->BeginEdit()), b);
+            TypeInto(Widget(period->EndEdit()), e);
+        }
+        EXPECT_EQ(period->BeginDate().Value(), kBegin.Value());
+        EXPECT_EQ(static_cast<int>(period->EndDate().Value()), static_cast<int>(kEnd.Value()));
+    }
+
+    void ChooseOutput(yma::TRepMode mode, const std::string& folder) {
+        auto* settings = Control<yma::TReportSettings>("ReportSettings1");
+        if (settings->ShortStyle()) Click(Widget(settings->StyleButton()));
+        Settle(1);
+        Click(Widget(settings->ModeButton(mode)));
+        Settle(1);
+        ASSERT_EQ(settings->RepMode(), mode);
+        TypeInto(Widget(mode == yma::TRepMode::rmdSave ? settings->SaveFolderEdit() : settings->SendFolderEdit()),
+                 QString::fromStdString(folder));
+    }
+
+    // Closes the list window (the run's summary) after reading it.
+    void AnswerList(std::string& lines) {
+        answers.Queue([&lines](QWidget& w) {
+            if (auto* text = w.findChild<QPlainTextEdit*>()) lines = text->toPlainText().toStdString();
+            Click(ButtonOf(w, QStringLiteral("Закрыть")));
+        });
+    }
+    void AnswerQuestion(const QString& button) {
+        answers.Queue([button](QWidget& w) { Click(ButtonOf(w, button)); });
+    }
+
+    void PressRun() {
+        Click(Widget("RepBtn"));
+        Settle();
     }
 };
 
