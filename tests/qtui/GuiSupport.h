@@ -131,9 +131,20 @@ inline QAbstractButton* ButtonOf(QWidget& window, const QString& text) {
     return nullptr;
 }
 
+// The operator's click brings the window to the front and makes it the active one, as a
+// window manager does (the offscreen platform has none).
+inline void Activate(QWidget* w) {
+    QWidget* top = w->window();
+    if (top->isActiveWindow()) return;
+    top->activateWindow();
+    QApplication::setActiveWindow(top);
+    (void)QTest::qWaitForWindowActive(top, 200);
+}
+
 inline void Click(QWidget* w, QPoint at = QPoint()) {
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString() << " is not shown";
+    Activate(w);
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at.isNull() ? w->rect().center() : at);
 }
 
