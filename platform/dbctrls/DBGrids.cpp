@@ -201,8 +201,9 @@ int TDBGrid::VisibleRowCount() const {
 
 int TDBGrid::TopRecNo() const { return top_; }
 
-void TDBGrid::DefaultDrawColumnCell(const vcl::TRect& rect, int, TColumn* column, unsigned state) {
-    canvas_.Brush.Color = (state & gdSelected) && (state & gdFocused) ? vcl::clHighlight : column->Color();
+void TDBGrid::DefaultDrawColumnCell(const vcl::TRect& rect, int, TColumn* column, unsigned) {
+    // The canvas as the grid set it up for the cell, or as a window's handler changed it
+    // before asking for the default look (the colours of its rows).
     canvas_.FillRect(rect);
     TField* f = column->Field();
     canvas_.TextRect(rect, rect.Left + 2, rect.Top + 2, f ? f->DisplayText() : std::string());
@@ -265,6 +266,10 @@ unsigned TDBGrid::CellState(int recNo, int current, int column) {
 
 void TDBGrid::DrawDataCell(const vcl::TRect& rect, int column, unsigned state) {
     TColumn* col = columns_->Items(column);
+    // Each cell starts from the column's colour, the focused current cell from the
+    // selection's; a handler may change the brush before it draws.
+    canvas_.Brush.Color = (state & gdSelected) && (state & gdFocused) ? vcl::clHighlight : col->Color();
+    canvas_.Font()->Assign(*Font());
     if (DefaultDrawing || !OnDrawColumnCell) DefaultDrawColumnCell(rect, column, col, state);
     if (OnDrawColumnCell) OnDrawColumnCell(this, rect, column, col, state);
 }

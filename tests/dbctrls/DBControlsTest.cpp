@@ -93,6 +93,24 @@ TEST_F(DBControlsTest, OneCellOfAnyRecordIsDrawnAndAnyRecordTakesAClick) {
     EXPECT_EQ(Id(), 18);
 }
 
+// A window's cell handler that sets the brush and then asks for the default look gets
+// its colour: the default drawing paints with the canvas as the grid and the handler set
+// it up (the column's colour, the selection's colour of the focused current cell).
+TEST_F(DBControlsTest, TheDefaultLookPaintsWithTheColourTheHandlerSet) {
+    grid->DefaultDrawing = false;
+    grid->OnDrawColumnCell = TDrawColumnCellEvent::FromFunction(
+        [&](rtl::TObject*, const vcl::TRect& rect, int dataCol, TColumn* column, unsigned state) {
+            if (!(state & gdSelected) && column->Field()->DataSet()->FieldByName("ID")->GetAsInteger() == 2)
+                grid->Canvas()->Brush.Color = vcl::RGB(0xE9, 0xC7, 0xC7);
+            grid->DefaultDrawColumnCell(rect, dataCol, column, state);
+        });
+    ASSERT_TRUE(grid->DrawCell(2, 1, vcl::TRect{0, 0, 80, 18}));
+    ASSERT_FALSE(grid->Canvas()->Ops().empty());
+    EXPECT_EQ(grid->Canvas()->Ops().front().BrushColor, vcl::RGB(0xE9, 0xC7, 0xC7));
+    ASSERT_TRUE(grid->DrawCell(3, 1, vcl::TRect{0, 0, 80, 18}));
+    EXPECT_EQ(grid->Canvas()->Ops().front().BrushColor, grid->Columns()->Items(1)->Color()) << "the column's colour";
+}
+
 TEST_F(DBControlsTest, PaintDrawsTheVisibleRowsWithoutMovingTheDataSet) {
     Log log;
     cds->AfterScroll = dbtest::Note(log, "AfterScroll");
