@@ -52,6 +52,33 @@ void SetHint(QWidget* w, vcl::TControl& c) {
     w->setToolTip(c.ShowHint() && !c.Hint().empty() ? Text(c.Hint()) : QString());
 }
 
+// A check box's or radio button's caption in the room its bounds leave beside the box:
+// one too long for it ends in "…" and is shown whole as the button's tip.
+void SetButtonCaption(QAbstractButton& b, vcl::TControl& c) {
+    const QString full = PlainText(c.Caption());
+    const int room = c.Width() - 24;
+    const QFontMetrics fm(b.font());
+    if (room > 0 && fm.horizontalAdvance(full) > room) {
+        b.setText(fm.elidedText(full, Qt::ElideRight, room));
+        b.setToolTip(full);
+        return;
+    }
+    b.setText(full);
+    SetHint(&b, c);
+}
+
+// A one-line control keeps its natural height in the middle of its bounds where the form
+// code made it much taller (a field beside a tall button) or too low to show its text (a
+// radio button of a crowded group); otherwise it takes its bounds as they are.
+void PlaceLine(QWidget& w, vcl::TControl& c, int least = 20) {
+    const int natural = std::max(w.minimumSizeHint().height(), least);
+    const int h = c.Height();
+    if (h > natural + 6 || h < natural - 2)
+        w.setGeometry(c.Left(), c.Top() + (h - natural) / 2, c.Width(), natural);
+    else
+        w.setGeometry(c.Left(), c.Top(), c.Width(), h);
+}
+
 // ---------------------------------------------------------------- push buttons
 
 class TButtonPeer : public TPeer {
@@ -120,10 +147,15 @@ public:
     }
 
 protected:
+    void SyncGeometry() override {
+        // A narrow button as tall as a tall row beside it keeps a button's height.
+        if (button_.Height() > 2 * button_.Width())
+            PlaceLine(*widget_, button_, 22);
+        else
+            TPeer::SyncGeometry();
+    }
     void SyncText() override {
         auto* b = static_cast<QToolButton*>(widget_.data());
-        // A button too narrow for its caption shows the caption's first letter, the
-        // whole caption as its tip.
         const QString text = PlainText(button_.Caption());
         b->setText(text);
         b->setToolTip(button_.Hint().empty() ? text : Text(button_.Hint()));
@@ -213,9 +245,10 @@ public:
     }
 
 protected:
-    void SyncText() override {
-        static_cast<QCheckBox*>(widget_.data())->setText(PlainText(box_.Caption()));
-        SetHint(widget_, box_);
+    void SyncText() override { SetButtonCaption(*static_cast<QCheckBox*>(widget_.data()), box_); }
+    void SyncGeometry() override {
+        PlaceLine(*widget_, box_, 16);
+        SyncText();  // the room for the caption changed
     }
 
 private:
@@ -242,9 +275,10 @@ public:
     }
 
 protected:
-    void SyncText() override {
-        static_cast<QRadioButton*>(widget_.data())->setText(PlainText(button_.Caption()));
-        SetHint(widget_, button_);
+    void SyncText() override { SetButtonCaption(*static_cast<QRadioButton*>(widget_.data()), button_); }
+    void SyncGeometry() override {
+        PlaceLine(*widget_, button_, 16);
+        SyncText();
     }
     void SyncColor() override {
         // A radio button shows its parent's background; its font colour marks a chosen
@@ -270,6 +304,7 @@ public:
 
 protected:
     TEditPeer(TPeers& peers, vcl::TCustomEdit& edit, int) : TPeer(peers, edit), edit_(edit) {}
+    void SyncGeometry() override { PlaceLine(*widget_, edit_); }
 
     void Connect(QLineEdit* e) {
         line_ = e;
@@ -584,6 +619,7 @@ public:
         }
         TPeer::Sync(change);
     }
+    void SyncGeometry() override { PlaceLine(*widget_, combo_); }
     bool WidgetTakesKey(const QKeyEvent& event) const override {
         // A drop-down edits its text; the list of either style opens with Alt+Down.
         if ((event.modifiers() & Qt::AltModifier) && (event.key() == Qt::Key_Down || event.key() == Qt::Key_Up))

@@ -365,7 +365,10 @@ private:
             // The form code's width in this font, and never narrower than the title.
             const int title = metrics.horizontalAdvance(Text(column->TitleCaption())) + 16;
             const int text = std::min(widest[static_cast<std::size_t>(i)], 320);
-            view->setColumnWidth(i, std::max({static_cast<int>(column->Width() * scale) + 4, title, text}));
+            // A field of a long display width (a 122-character name) takes no more than
+            // a reasonable share of the screen; its widest text decides within that.
+            const int form = std::min(static_cast<int>(column->Width() * scale) + 4, 400);
+            view->setColumnWidth(i, std::max({form, title, text}));
         }
         view->horizontalHeader()->setSortIndicatorShown(sortColumn_ >= 0);
         if (sortColumn_ >= 0) {

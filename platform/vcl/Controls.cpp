@@ -62,6 +62,8 @@ void TControl::SetVisible(bool visible) {
     if (visible == visible_) return;
     visible_ = visible;
     Perform(CM_VISIBLECHANGED, visible ? 1 : 0);
+    // An aligned control that shows or hides takes or leaves its room.
+    if (parent_ && align_ != TAlign::alNone) parent_->AlignControls();
 }
 
 bool TControl::Showing() const {
@@ -93,11 +95,15 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     width = std::max(0, width);
     height = std::max(0, height);
     if (left == left_ && top == top_ && width == width_ && height == height_) return;
+    const bool resized = width != width_ || height != height_;
     left_ = left;
     top_ = top;
     width_ = width;
     height_ = height;
     ControlChanged(*this, TControlChange::Bounds);
+    // An aligned control whose size changed from elsewhere than its parent's layout
+    // (a panel that grows with its contents) has its parent lay it out again.
+    if (resized && parent_ && align_ != TAlign::alNone && !parent_->aligning_) parent_->AlignControls();
 }
 
 void TControl::SetColor(TColor color) {
@@ -364,6 +370,19 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
 }
 
 void TWinControl::AlignControls() {
+    // The children's sizes set here are the layout's own: they ask for no layout again.
+    const bool saved = aligning_;
+    aligning_ = true;
+    try {
+        LayOutAligned();
+    } catch (...) {
+        aligning_ = saved;
+        throw;
+    }
+    aligning_ = saved;
+}
+
+void TWinControl::LayOutAligned() {
     TRect area{0, 0, Width(), Height()};
     auto place = [&](TAlign which) {
         for (TControl* c : controls_) {

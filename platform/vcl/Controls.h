@@ -220,6 +220,8 @@ private:
     friend class TControl;
     void InsertControl(TControl* control);
     void RemoveControl(TControl* control);
+    void LayOutAligned();
+    bool aligning_ = false;
 
     std::vector<TControl*> controls_;
     HWND handle_ = nullptr;

@@ -258,3 +258,32 @@ TEST(ControlChanges, AWholeTextEditKeepsTheEditsRules) {
     EXPECT_FALSE(f.edit->UserEdit("x"));
     EXPECT_EQ(f.edit->Text(), "АБВ");
 }
+
+// The parent lays its aligned controls out again when one of them changes its size or
+// shows or hides, as the platform's does: a bottom panel that grows stays at the bottom
+// and takes its room from the client-aligned one.
+TEST(Alignment, AnAlignedControlThatGrowsOrHidesLaysItsParentOutAgain) {
+    TScriptedUI ui;
+    TFixture f;
+    auto* top = f.Put<TPanel>(f.form, "TopStrip");
+    auto* bottom = f.Put<TPanel>(f.form, "BottomStrip");
+    auto* client = f.Put<TPanel>(f.form, "Client");
+    top->SetHeight(20);
+    top->SetAlign(TAlign::alTop);
+    bottom->SetHeight(40);
+    bottom->SetAlign(TAlign::alBottom);
+    client->SetAlign(TAlign::alClient);
+    ASSERT_EQ(bottom->Top(), 300 - 40);
+    ASSERT_EQ(client->Top(), 20);
+    ASSERT_EQ(client->Height(), 300 - 20 - 40);
+
+    bottom->SetHeight(100);
+    EXPECT_EQ(bottom->Top(), 300 - 100) << "the bottom panel stays at the bottom";
+    EXPECT_EQ(client->Height(), 300 - 20 - 100) << "and takes its room from the client";
+
+    top->Hide();
+    EXPECT_EQ(client->Top(), 0) << "a hidden panel leaves its room";
+    EXPECT_EQ(client->Height(), 300 - 100);
+    top->Show();
+    EXPECT_EQ(client->Top(), 20);
+}
