@@ -12,6 +12,7 @@
 #include "vcl/WinApi.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -115,6 +116,12 @@ std::string CleanFileName(std::string_view path) {
 }
 
 std::string ReportFileExt(std::string_view name) {
+    // A format chosen for one process (a console job's own) stands above the workstation's
+    // setting, which every console beside it shares.
+    if (const char* format = std::getenv("CR_REPORT_FORMAT"); format && *format) {
+        const std::string f = rtl::LowerCase(rtl::Trim(format));
+        if (f == "xls" || f == "xlsx" || f == "xlsm") return rtl::ChangeFileExt(name, "." + f);
+    }
     // Read through a second handle on the same settings file, at every call.
     const rtl::TIniFile ini(INIConfig().FileName());
     return rtl::ChangeFileExt(name, ini.ReadInteger("EXPORT_SETTINGS", "Export_Type", 0) != 0 ? ".xlsm" : ".xls");

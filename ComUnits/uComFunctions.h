@@ -59,7 +59,8 @@ std::string CleanPathText(std::string_view text, bool keepDrive);
 std::string CleanFileName(std::string_view path);
 
 // The name with the report extension: ".xlsm" when EXPORT_SETTINGS/Export_Type is not 0,
-// else ".xls".
+// else ".xls". The process's environment variable CR_REPORT_FORMAT (xls, xlsx or xlsm)
+// chooses for that process alone, above the setting (a console job's --format).
 std::string ReportFileExt(std::string_view name);
 
 // A new list filled from comma text.

@@ -18,13 +18,17 @@ namespace {
 
 constexpr const char* kItemIDUnit = "COMUNITS/uItemID";
 
+// Identities in lists for the server: a card number keeps all sixteen digits, and a
+// fraction is written with ".".
 std::string NumberText(double v) {
     rtl::TFormatSettings fs = rtl::FormatSettings();
     fs.DecimalSeparator = ".";
-    return rtl::FloatToStr(v, fs);
+    return rtl::IdentityToStr(v, fs);
 }
 
-std::string ElementText(const rtl::Variant& v) { return v.IsNumeric() && !v.IsOrdinal() ? rtl::FloatToStr(v.AsDouble()) : v.AsString(); }
+std::string ElementText(const rtl::Variant& v) {
+    return v.IsNumeric() && !v.IsOrdinal() ? rtl::IdentityToStr(v.AsDouble()) : v.AsString();
+}
 
 const std::array<std::uint32_t, 256>& CrcTable() {
     static const std::array<std::uint32_t, 256> table = [] {
@@ -111,7 +115,7 @@ double TDBItem::GetID() const {
 
 std::string TDBItem::GetCaption() const {
     if (!Caption.empty()) return Caption;
-    if (IsNumeric) return rtl::Format("[%s] %s", {rtl::FloatToStr(GetID()), Name});
+    if (IsNumeric) return rtl::Format("[%s] %s", {rtl::IdentityToStr(GetID()), Name});
     return Name;
 }
 

@@ -1,5 +1,7 @@
 #include "ComUnits/uLongPathFilesFunctions.h"
 
+#include "rtl/Exceptions.h"
+#include "rtl/ExclusiveFiles.h"
 #include "rtl/Files.h"
 #include "rtl/StringList.h"
 #include "rtl/Strings.h"
@@ -56,11 +58,22 @@ std::string LPUniqueFileName(std::string_view name) {
 }
 
 std::string UniqueFileName(std::string_view name, const std::function<bool(const std::string&)>& taken) {
-    if (!taken(std::string(name))) return std::string(name);
-    const std::string ext = rtl::ExtractFileExt(name);
-    const std::string stem = rtl::ChangeFileExt(name, "");
-    for (unsigned long i = 0;; ++i) {
-        std::string candidate = stem + std::to_string(i) + ext;
+    for (int n = 0; n < rtl::MaxNameTries; ++n) {
+        std::string candidate = rtl::NumberedFileName(name, n);
         if (!taken(candidate)) return candidate;
     }
+    std::string shown(name);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < ' ' || c == 0x7F) c = '?';  // a NUL would end the message
+    throw rtl::EInOutError(
+        "No free name for \"" + shown + "\": the " + std::to_string(rtl::MaxNameTries) + " names tried are all taken",
+        EEXIST);
+}
+
+std::string LPMoveFileToNewName(std::string_view from, std::string_view to) {
+    return rtl::MoveToNewName(from, to, true);
+}
+
+std::string LPCopyFileToNewName(std::string_view from, std::string_view to) {
+    return rtl::CopyToNewName(from, to, true);
 }

@@ -7,9 +7,11 @@
 #include "db/ClientDataSet.h"
 #include "db/DataSet.h"
 #include "db/Fields.h"
+#include "res/Ucomlanguages.h"
 #include "res/Ucomrepresources.h"
 #include "res/Ucomresources.h"
 #include "rtl/Exceptions.h"
+#include "rtl/ExclusiveFiles.h"
 #include "rtl/Files.h"
 #include "rtl/Format.h"
 #include "rtl/FormatSettings.h"
@@ -24,9 +26,8 @@
 #include "ymacomp/LocaleFormats.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <unistd.h>
+#include <new>
 
 RTL_DEFINE_CLASS(TEXLBaseReportDM, TYMABaseDM)
 
@@ -241,11 +242,15 @@ void TEXLBaseReportDM::ShowNoData() {
 rtl::TDateTime TEXLBaseReportDM::GetReportTime() const { return BuildTimeSet ? BuildTime : rtl::Now(); }
 
 void TEXLBaseReportDM::BuildProgress(rtl::TObject*, int done, int total) {
+    buildDone_ = done;
     if (!progressOpen_) {
         OpenProgress(Title, total);
         progressOpen_ = true;
     }
-    if (!StepProgress(Title + " " + std::to_string(done) + "/" + std::to_string(total))) UserBreak();
+    // The builder reports every few hundred rows; the bar counts rows, so it steps up to
+    // the rows laid out so far.
+    while (FIProgress && FIProgress->Position() < done)
+        if (!StepProgress("")) UserBreak();
 }
 
 void TEXLBaseReportDM::RunBuild(const std::string& fileName) {
@@ -255,18 +260,36 @@ void TEXLBaseReportDM::RunBuild(const std::string& fileName) {
     if (own) EXLReport->OnProgress = xl::TEXLProgressEvent(this, &TEXLBaseReportDM::BuildProgress);
     Built = false;
     progressOpen_ = false;
-    try {
-        if (fileName.empty()) EXLReport->Show();
-        else BuildFile(EXLReport, fileName, INIConfig().GetRepTempFldr());
-    } catch (...) {
+    buildDone_ = 0;
+    auto restore = [&] {
         if (own) EXLReport->OnProgress = nullptr;
         if (progressOpen_) CloseProgress();
         progressOpen_ = false;
+    };
+    try {
+        if (fileName.empty()) EXLReport->Show();
+        else BuildFile(EXLReport, fileName, INIConfig().GetRepTempFldr());
+    } catch (const std::bad_alloc&) {
+        restore();
+        // Without the progress of the layout (a silent run) the report's records are named.
+        const bool counted = own && (EXLReport->Options & xl::xlroShowProgress);
+        db::TDataSet* ds = EXLReport->DataSet;
+        RaiseOutOfMemory(CaseMessageTxt("построение книги", "building the workbook"),
+                         counted || !ds || !ds->Active() ? buildDone_ : ds->RecordCount());
+    } catch (...) {
+        restore();
         throw;
     }
-    if (own) EXLReport->OnProgress = nullptr;
-    if (progressOpen_) CloseProgress();
-    progressOpen_ = false;
+    restore();
+}
+
+void TEXLBaseReportDM::RaiseOutOfMemory(const std::string& step, long long rows) {
+    if (EXLReport && EXLReport->DataSet) EXLReport->DataSet->Close();
+    throw rtl::EOutOfMemory(CaseMessageTxt("Недостаточно памяти для отчёта \"", "Not enough memory for the report \"") +
+                            Title + CaseMessageTxt("\": шаг «", "\": step \"") + step +
+                            CaseMessageTxt("», строк к этому моменту: ", "\", rows reached: ") + std::to_string(rows) +
+                            CaseMessageTxt(". Выберите более короткий период или меньше карт.",
+                                           ". Choose a shorter period or fewer cards."));
 }
 
 void TEXLBaseReportDM::Show() {
@@ -319,13 +342,20 @@ bool TEXLBaseReportDM::BuildToFile() {
 
 void TEXLBaseReportDM::BuildFile(xl::TEXLReport* component, const std::string& target, const std::string& tempFolder) {
     std::string folder = rtl::IncludeTrailingPathDelimiter(tempFolder.empty() ? rtl::GetTempDir() : tempFolder);
-    std::string pattern = folder + "XXXXXX";
-    int fd = mkstemp(pattern.data());
-    if (fd < 0) throw rtl::EInOutError("Cannot make a work file in \"" + folder + "\"");
-    close(fd);
-    std::remove(pattern.c_str());
-    // The work file takes the target's extension: the format follows the target's name.
-    std::string work = pattern + rtl::ExtractFileExt(target);
+    // What reports killed while saving left behind is of no use to anyone: it goes before
+    // this build adds its own (here and beside the target, where a move across file
+    // systems copies).
+    rtl::RemoveStaleWorkFiles(folder);
+    rtl::RemoveStaleWorkFiles(rtl::ExtractFileDir(target));
+    // The work file is made exclusively, so nothing planted in a shared folder is written
+    // through; it takes the target's extension, since the format follows the name.
+    std::string work;
+    try {
+        work = rtl::CreateWorkFile(folder + "report", rtl::ExtractFileExt(target)).Name();
+    } catch (const rtl::EInOutError& e) {
+        throw rtl::EInOutError("Cannot make a work file in \"" + folder + "\": " + std::strerror(e.ErrorCode()),
+                               e.ErrorCode());
+    }
     // Printing and showing take the finished target, not the work file.
     bool print = component->Print;
     std::uint8_t options = component->Options;
@@ -336,6 +366,7 @@ void TEXLBaseReportDM::BuildFile(xl::TEXLReport* component, const std::string& t
     } catch (...) {
         component->Print = print;
         component->Options = options;
+        LPDeleteFile(work);
         throw;
     }
     component->Print = print;
@@ -417,7 +448,10 @@ int TEXLBaseReportDM::GetRowInReport(int templateRow, xl::TEXLReportBand* band) 
         vcl::ShowMessage("TEXLBaseReportDM.GetRowInReport: RowInReport definition after creation of report - OnAfterBuild");
         return -1;
     }
-    return LastRow + templateRow - band->RangeBottom();
+    // Where the build put the row: counting back from the last row is wrong as soon as
+    // rows follow the summary band in the template.
+    const int row = EXLReport->ResultRowOf(templateRow);
+    return row > 0 ? row : -1;
 }
 
 // ---- sheet operations
@@ -445,6 +479,14 @@ void TEXLBaseReportDM::AutoFitColumn(const std::string& column) {
     int first = xl::EXLReportGetRangeColumn(column.substr(0, colon) + "1");
     int last = colon == std::string::npos ? first : xl::EXLReportGetRangeColumn(column.substr(colon + 1) + "1");
     for (int c = std::min(first, last); c <= std::max(first, last); ++c) result->AutoFitColumn(c);
+}
+
+void TEXLBaseReportDM::HideColumn(const std::string& letters) {
+    xl::TSheet* result = EXLReport ? EXLReport->ResultSheet() : nullptr;
+    if (!result) return;
+    const int c = xl::EXLReportGetRangeColumn(letters + "1");
+    result->SetColumnWidth(c, 0);
+    result->SetColumnHidden(c, true);
 }
 
 void TEXLBaseReportDM::SetCellValue(const std::string& cell, const rtl::Variant& value, bool downFirst) {
@@ -512,6 +554,17 @@ void TEXLBaseReportDM::FillRangeFromDataSet(db::TClientDataSet* dataSet, const s
     if (records > 0)
         DrawRangeBorders(xl::CellName(area.Row1, area.Col1) + ":" + xl::CellName(area.Row1 + records * height - 1, area.Col2), autoFit);
     ClearCutCopyMode(EXLReport->Workbook());
+}
+
+bool TEXLBaseReportDM::FillSummaryRange(db::TClientDataSet* dataSet, const std::string& templateRange) {
+    xl::TEXLReportBand* summary = FindBandByType(xl::xlrbtSummary, 1);
+    if (!summary || !Built) return false;
+    const xl::TRange area = xl::TRange::Parse(templateRange);
+    const int row = GetRowInReport(area.Row1, summary);
+    if (row < 1) return false;
+    FillRangeFromDataSet(dataSet, xl::CellName(row, area.Col1) + ":" + xl::CellName(row + area.Rows() - 1, area.Col2),
+                         false);
+    return true;
 }
 
 void TEXLBaseReportDM::SetCellsOfParser(const std::string& block, TMyCellsParser& parser) {

@@ -103,23 +103,43 @@ public:
     // The n-th band (from 1) of the type, in collection order; null when none.
     xl::TEXLReportBand* FindBandByType(std::uint8_t type, std::uint8_t n) const;
     // Deletes the band, and the footer of a group header with one. Asserts that it exists.
+    // Usable before the build (in Execute or OnBeforeBuild): the report is then built
+    // without the group. The rows of the deleted bands are not laid out, nor are the
+    // rows that separated them from the remaining repeating bands in the template; the
+    // groups left keep grouping, and totals in the summary and the remaining footers
+    // still total the data band's columns (TEXLReportBands).
     void DeleteGroup(const std::string& name);
-    // The row of the result that shows a template row of the summary band; -1 (with a
-    // message) for another band type or before the build.
+    // The result row of a template row of the summary band (or any row laid out once),
+    // from OnAfterBuild on, wherever the build put it: rows after the summary band, rows
+    // deleted before the build and groups taken away are all counted right. -1 for a
+    // row that was not laid out once; -1 with a message for a band of another type or
+    // before the build. The template row counts in the template as the build saw it.
     int GetRowInReport(int templateRow, xl::TEXLReportBand* band);
 
     // ---- sheet operations
-    // The entire row (column) goes from the result, and before the build from the template.
+    // The entire row (column) goes from the result, and before the build from the
+    // template, as often as it is called. Before the build the bands follow the template
+    // (TEXLReportBand): those below a deleted row move up with their rows, a band that
+    // held it shrinks, so neither a stray nor a blank row reaches the result; merges,
+    // formulas, print titles and frozen rows of the template follow as well.
     void DeleteRow(int row);
     void DeleteColumn(const std::string& letters);
     // Auto-fits a result column ("D"), or each column of a span ("D:S").
     void AutoFitColumn(const std::string& column);
+    // Hides a result column ("D"): its width becomes 0 and it is marked hidden, so it
+    // neither shows nor prints; its cells (and the totals over them) stay.
+    void HideColumn(const std::string& letters);
     // Writes a value, or spreads a one-dimensional array over the range (down first or
     // across first), into the template sheet and then the result sheet.
     void SetCellValue(const std::string& cell, const rtl::Variant& value, bool downFirst = false);
     // Fills the result's row range once per record of the data set through a cell parser
     // of the range's template cells, then borders the filled block.
     void FillRangeFromDataSet(db::TClientDataSet* dataSet, const std::string& range, bool autoFit);
+    // After the build: writes the data set, one result row per record, where the result
+    // shows a template range of the first summary band ("E20:K20", whose cells name the
+    // data set's fields as "#DS_2.AMOUNT"). False, with nothing written, when the report
+    // has no summary band or the range's row is not in the result.
+    bool FillSummaryRange(db::TClientDataSet* dataSet, const std::string& templateRange);
     // Copies the rows templFirst..templFirst+templCount-1 and inserts the copy, as entire
     // rows, below the block, whose address moves down by its height.
     void InsertRowCopy(int templFirst, int templCount, std::string& block);
@@ -167,10 +187,18 @@ protected:
     void PrepareFmtFields();
     void SetPrintOptions();
     void DoFieldValue(rtl::TObject* sender, const std::string& field, rtl::Variant& value);
-    // Runs the component's build with the module's progress window.
+    // Runs the component's build with the module's progress window. Memory that runs out
+    // raises as RaiseOutOfMemory says, naming the records laid out so far (all the
+    // report's records when the layout reports no progress).
     void RunBuild(const std::string& fileName);
+    // For memory that ran out at `step` with `rows` rows reached: the report's records go
+    // (the run has failed, and the message needs memory to be made) and rtl::EOutOfMemory
+    // names the report, the step and the rows and suggests a shorter period or fewer
+    // cards; a bare std::bad_alloc tells an operator nothing to act on.
+    [[noreturn]] void RaiseOutOfMemory(const std::string& step, long long rows);
 
 private:
     void BuildProgress(rtl::TObject* sender, int done, int total);
     bool progressOpen_ = false;
+    int buildDone_ = 0;
 };

@@ -17,6 +17,9 @@
 #include "rtl/Strings.h"
 #include "vcl/UserInterface.h"
 #include "vcl/WinTypes.h"
+#include "xl/EXLReport.h"
+
+#include <new>
 
 RTL_DEFINE_CLASS(TEXLBaseTXComReportDM, TEXLOraBaseReportDM)
 
@@ -171,7 +174,12 @@ void TEXLBaseTXComReportDM::SetCountMode(bool byItems) {
 }
 
 void TEXLBaseTXComReportDM::RunCount() {
-    if (CountProc) CountProc();
+    if (!CountProc) return;
+    try {
+        CountProc();
+    } catch (const std::bad_alloc&) {
+        RaiseCountingOutOfMemory();  // after the rows were read: ordering them in AfterCount, say
+    }
 }
 
 void TEXLBaseTXComReportDM::CountDataSingle() {
@@ -197,7 +205,7 @@ void TEXLBaseTXComReportDM::CountDataSingle() {
         try {
             const std::string text = TranslateAplText(rstr_act_DataCounting);
             OpenProgress(text, 0);
-            CountItem(nullptr);
+            CountItemWatchingMemory(nullptr);
             if (!StepProgress(text)) {
                 CloseProgress();
                 UserBreak();
@@ -228,7 +236,7 @@ void TEXLBaseTXComReportDM::CountDataByItems() {
                 TDBItem* counted = item.get();
                 if (OwnItems->Add(counted)) item.release();
                 else continue;  // the same object twice is counted once
-                CountItem(counted);
+                CountItemWatchingMemory(counted);
                 if (!StepProgress(counted->GetCaption())) UserBreak();
             }
         }
@@ -239,6 +247,20 @@ void TEXLBaseTXComReportDM::CountDataByItems() {
     }
     CloseProgress();
     AfterCount();
+}
+
+void TEXLBaseTXComReportDM::CountItemWatchingMemory(TDBItem* item) {
+    try {
+        CountItem(item);
+    } catch (const std::bad_alloc&) {
+        RaiseCountingOutOfMemory();
+    }
+}
+
+void TEXLBaseTXComReportDM::RaiseCountingOutOfMemory() {
+    // The rows the report holds so far are what a narrower run has to stay under.
+    db::TDataSet* rows = EXLReport ? EXLReport->DataSet : nullptr;
+    RaiseOutOfMemory(TranslateAplText(rstr_act_DataCounting), rows && rows->Active() ? rows->RecordCount() : 0);
 }
 
 TDBItem* TEXLBaseTXComReportDM::CreateItemOfRecord(db::TDataSet*, db::TDataSet* itemsDataSet) {

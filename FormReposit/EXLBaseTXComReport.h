@@ -112,6 +112,8 @@ public:
     // ---- counting
     // Chooses the counting procedure: over the items data set's records, or one pass.
     void SetCountMode(bool byItems);
+    // Memory that runs out while counting raises rtl::EOutOfMemory naming the step and
+    // the rows reached (see RaiseOutOfMemory).
     void RunCount();
     void CountItem(TDBItem* item) { PrepareItem(item); }
     // A new stored procedure of the module on Session, named after `name` with the
@@ -188,4 +190,8 @@ private:
     void RunItemQuery(TDBItem* item, ora::TOraDataSet* query);
     void CountDataSingle();
     void CountDataByItems();
+    // CountItem; memory that runs out raises as RaiseOutOfMemory says, naming the rows
+    // the report's data set reached.
+    void CountItemWatchingMemory(TDBItem* item);
+    [[noreturn]] void RaiseCountingOutOfMemory();
 };

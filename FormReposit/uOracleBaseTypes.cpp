@@ -4,26 +4,6 @@
 #include "ora/OraSession.h"
 #include "rtl/FloatToText.h"
 
-#include <cmath>
-#include <cstdio>
-
-namespace {
-
-// The identity as the server finds an item by it: a whole number with all its digits (a
-// card number has sixteen, one more than the platform's general form keeps), any other
-// number in the user's general form.
-std::string IdentityText(double id) {
-    constexpr double kExactWholeNumbers = 9007199254740992.0;  // 2^53
-    if (std::floor(id) == id && std::fabs(id) < kExactWholeNumbers) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.0f", id);
-        return buf;
-    }
-    return rtl::FloatToStr(id);
-}
-
-}  // namespace
-
 TOracleDBItem::TOracleDBItem(ora::TOraSession* session, int subIdIndex, const TDBItemList& items, const std::string& schema)
     : SubIdIndex(subIdIndex), Session(session) {
     ora::TOraObjectPtr staging = session->CreateObject(schema + ".TDBITEM");
@@ -36,7 +16,7 @@ TOracleDBItem::TOracleDBItem(ora::TOraSession* session, int subIdIndex, const TD
         staging->SetAttrValue("ID", id);
         staging->SetAttrValue("NAME", item.Name);
         staging->SetAttrValue("CAPTION", item.GetCaption());
-        staging->SetAttrValue("FIELD_FOR_FIND", item.FindText.empty() ? IdentityText(id) : item.FindText);
+        staging->SetAttrValue("FIELD_FOR_FIND", item.FindText.empty() ? rtl::IdentityToStr(id) : item.FindText);
         // An item without a numeric sub-identity sends none, rather than the one of the
         // item before it.
         rtl::Variant subId = rtl::Variant::Null();

@@ -96,11 +96,19 @@ std::string TRCheckingObject::GetQuerySQL(ora::TOraQuery* q) const {
     }
     text = ora::SetOrderBy(text, "");
     text = rtl::Trim(text);
-    for (char& c : text)
-        if (c == '\t') c = ' ';
+    // Blanks are squeezed between the words of the statement only: inside a quoted
+    // literal ('A  B', a doubled quote included) or a quoted name they are its value.
     std::string out;
+    char quote = 0;
     for (char c : text) {
-        if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+        if (quote) {
+            if (c == quote) quote = 0;  // a doubled quote closes and reopens at once
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else {
+            if (c == '\t') c = ' ';
+            if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+        }
         out += c;
     }
     return out;

@@ -10,10 +10,6 @@
 #include "xl/EXLRangeFunctions.h"
 #include "ymacomp/NumberEdit.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-
 RTL_DEFINE_CLASS(TEXLBaseRuvRep_OthersCards, TEXLBaseTXComReport_Ruv)
 
 namespace {
@@ -35,6 +31,20 @@ xl::TEXLReport* TEXLBaseRuvRep_OthersCards::CreateExlRep() {
     return rep;
 }
 
+xl::TEXLReport* TEXLBaseRuvRep_OthersCards::CreateSheetReport(const std::string& sheet,
+                                                              std::initializer_list<TSheetBand> bands) {
+    xl::TEXLReport* rep = CreateExlRep();
+    for (const TSheetBand& b : bands) {
+        if (b.GroupField)
+            rep->Bands().AddGroup(b.GroupField, b.Range, b.FooterRange);
+        else
+            rep->Bands().AddBand(b.Type, b.Range);
+    }
+    sheetReport_ = rep;
+    sheet_ = sheet;
+    return rep;
+}
+
 ora::TOraStoredProc* TEXLBaseRuvRep_OthersCards::CreateFormProc(const std::string& name, const std::string& storedProcName) {
     auto* proc = vcl::Create<ora::TOraStoredProc>(this);
     proc->SetName(name);
@@ -43,34 +53,15 @@ ora::TOraStoredProc* TEXLBaseRuvRep_OthersCards::CreateFormProc(const std::strin
 }
 
 void TEXLBaseRuvRep_OthersCards::AfterCreate() {
+    // The base's initialisation asserts that the workbook component is set.
+    if (sheetReport_) {
+        if (!EXLReport) EXLReport = sheetReport_;
+        sheetReport_->DataSet = DS;
+    }
     TEXLBaseTXComReport_Ruv::AfterCreate();
     SetTemplateFileName(kCardReportTemplate);
     EXLReport->Dictionary().AddField("DateCaption");
-    SavedSetCellValue = EXLReport->OnSetCellValue;
-    EXLReport->OnSetCellValue = xl::TEXLSetCellValueEvent(this, &TEXLBaseRuvRep_OthersCards::CardNumberAsText);
-}
-
-void TEXLBaseRuvRep_OthersCards::CardNumberAsText(rtl::TObject* sender, const xl::TEXLCellInfo& cell, rtl::Variant& value) {
-    if (SavedSetCellValue) SavedSetCellValue(sender, cell, value);
-    if (!value.IsNumeric()) return;
-    const xl::TSheet* tpl = EXLReport->TemplateSheet();
-    if (!tpl) return;
-    if (tpl != cardCellsOf_) {
-        // The template's card number cells, found once per build.
-        cardCells_.clear();
-        for (int r = 1; r <= tpl->RowCapacity(); ++r)
-            for (const xl::TCell& c : tpl->RowAt(r)->Cells)
-                if (c.Kind == xl::TCellKind::Text && rtl::SameText(tpl->Text(r, c.Col), "[GRAPH_NUM]"))
-                    cardCells_.push_back(static_cast<std::uint64_t>(r) << 16 | c.Col);
-        cardCellsOf_ = tpl;
-    }
-    const std::uint64_t key = static_cast<std::uint64_t>(cell.TemplateRow) << 16 | static_cast<std::uint64_t>(cell.TemplateCol);
-    if (!std::binary_search(cardCells_.begin(), cardCells_.end(), key)) return;
-    const double number = value.AsDouble();
-    if (std::floor(number) != number || std::fabs(number) >= 1e18) return;
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f", number);
-    value = std::string(text);
+    if (sheetReport_) sheetReport_->TemplSheet = sheet_;
 }
 
 void TEXLBaseRuvRep_OthersCards::PrepareQuery(TDBItem* item) {

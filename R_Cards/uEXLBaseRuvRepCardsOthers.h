@@ -10,8 +10,8 @@
 #include "rtl/Variant.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
-#include <vector>
 
 namespace db {
 class TClientDataSet;
@@ -19,12 +19,35 @@ class TDataSet;
 class TField;
 }  // namespace db
 
+// A band of a report's sheet: its type and rows; a group header also names its field
+// and its footer's rows (none when empty).
+struct TSheetBand {
+    std::uint8_t Type;
+    const char* Range;
+    const char* GroupField = nullptr;
+    const char* FooterRange = "";
+};
+inline TSheetBand Band(std::uint8_t type, const char* range) { return {type, range}; }
+inline TSheetBand Group(const char* field, const char* header, const char* footer = "") {
+    return {xl::xlrbtGroupHeader, header, field, footer};
+}
+
+// The caption groups (of the report vocabulary) as the set SetCaptionGroups takes.
+constexpr std::uint32_t CaptionGroups(std::initializer_list<int> groups) {
+    std::uint32_t set = 0;
+    for (int g : groups) set |= 1u << g;
+    return set;
+}
+
 class TEXLBaseRuvRep_OthersCards : public TEXLBaseTXComReport_Ruv {
     RTL_DECLARE_CLASS(TEXLBaseRuvRep_OthersCards)
 public:
     using TEXLBaseTXComReport_Ruv::TEXLBaseTXComReport_Ruv;
 
     // The inherited initialisation, the template workbook and a second "DateCaption".
+    // A report made with CreateSheetReport needs no AfterCreate of its own: its workbook
+    // component becomes the module's (showing DS) before the inherited initialisation,
+    // and gets its sheet after it.
     void AfterCreate() override;
     // The inherited hook, then SetQueryParams.
     void PrepareQuery(TDBItem* item) override;
@@ -59,18 +82,16 @@ protected:
     void CreateFormComponents() override;
     // The form's workbook component "ExlRep" on the card report template.
     xl::TEXLReport* CreateExlRep();
+    // The form's workbook component "ExlRep": the report's sheet of the card report
+    // template with these bands, laid out from DS.
+    xl::TEXLReport* CreateSheetReport(const std::string& sheet, std::initializer_list<TSheetBand> bands);
     // A stored procedure of the form: its component name and its server name (with the
     // placeholder schema, replaced at construction).
     ora::TOraStoredProc* CreateFormProc(const std::string& name, const std::string& storedProcName);
 
 private:
-    // Card numbers reach the sheet as text with every digit: a spreadsheet program keeps
-    // only fifteen significant digits of a number, and card numbers have sixteen. A cell
-    // is a card number when its template cell is exactly "[GRAPH_NUM]".
-    void CardNumberAsText(rtl::TObject* sender, const xl::TEXLCellInfo& cell, rtl::Variant& value);
-    xl::TEXLSetCellValueEvent SavedSetCellValue;
-    const xl::TSheet* cardCellsOf_ = nullptr;
-    std::vector<std::uint64_t> cardCells_;  // (template row << 16 | column), sorted
+    xl::TEXLReport* sheetReport_ = nullptr;
+    std::string sheet_;
 };
 
 // Declares a field of a report's data set as the module's form does: the field belongs

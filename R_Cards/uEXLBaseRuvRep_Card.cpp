@@ -8,10 +8,9 @@
 #include "res/Ucomresources.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Utf8.h"
+#include "xl/LongNumberText.h"
 
 #include <array>
-#include <cmath>
-#include <cstdio>
 
 RTL_DEFINE_CLASS(TEXLBaseRuvRep_Card, TEXLBaseTXComReport_Ruv)
 
@@ -36,17 +35,11 @@ TCardFieldCache& Cache() {
     return cache;
 }
 
-// A whole number is written with all its digits (a card number has sixteen, more than
-// the platform's fifteen significant digits would show).
+// A card number with every digit, as the workbook engine writes long numbers.
 std::string NumberText(const db::TField* field) {
-    if (field->IsNull()) return {};
-    const double v = field->GetAsFloat();
-    if (std::floor(v) == v && std::fabs(v) < 1e17) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.0f", v);
-        return buf;
-    }
-    return field->GetAsString();
+    std::string text;
+    if (!xl::TryLongNumberText(field->GetAsVariant(), text)) text = field->GetAsString();
+    return text;
 }
 
 }  // namespace

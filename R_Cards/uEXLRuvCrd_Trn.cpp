@@ -15,28 +15,19 @@ TEXLRuvCrd_Trn::~TEXLRuvCrd_Trn() = default;
 void TEXLRuvCrd_Trn::CreateFormComponents() {
     TEXLBaseRuvRep_OthersCards::CreateFormComponents();
     DefineServicingFields(DS, 400, false);
-    ExlRep = CreateExlRep();
-    ExlRep->Bands().AddBand(xl::xlrbtFirst, "A1:T7");
-    ExlRep->Bands().AddBand(xl::xlrbtMasterData, "A11:T11");
-    ExlRep->Bands().AddBand(xl::xlrbtSummary, "A13:T24");
+    ExlRep = CreateSheetReport("TrnDetail_Flat", {Band(xl::xlrbtFirst, "A1:T7"), Band(xl::xlrbtMasterData, "A11:T11"),
+                                                  Band(xl::xlrbtSummary, "A13:T24")});
     ExlRep->OnBeforeBuild = xl::TEXLBeforeBuildEvent(this, &TEXLRuvCrd_Trn::ExlRepBeforeBuild);
     ExlRep->OnAfterBuild = xl::TEXLAfterBuildEvent(this, &TEXLRuvCrd_Trn::ExlRepAfterBuild);
     SP_GET_CARD_TRN = CreateFormProc("SP_GET_CARD_TRN", "XXX.RUV_CARD_PACK.GET_CARD_TRN");
     SP_WRITTEN_BONUS_TRN = CreateFormProc("SP_WRITTEN_BONUS_TRN", "XXX.RUV_CARD_PACK.WRITTEN_BONUS_TRN");
 }
 
-void TEXLRuvCrd_Trn::AfterCreate() {
-    EXLReport = ExlRep;
-    ExlRep->DataSet = DS;
-    TEXLBaseRuvRep_OthersCards::AfterCreate();
-    ExlRep->TemplSheet = "TrnDetail_Flat";
-}
-
 ora::TOraDataSet* TEXLRuvCrd_Trn::GetMainQuery() { return SP_GET_CARD_TRN; }
 
 void TEXLRuvCrd_Trn::AddCaptions() {
     TEXLBaseRuvRep_OthersCards::AddCaptions();
-    SetCaptionGroups(RegisteredGroups | 0x1E0A);
+    SetCaptionGroups(RegisteredGroups | CaptionGroups({1, 3, 9, 10, 11, 12}));
 }
 
 void TEXLRuvCrd_Trn::ReadParams() {

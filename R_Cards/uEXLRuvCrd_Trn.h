@@ -12,7 +12,6 @@ class TEXLRuvCrd_Trn : public TEXLBaseRuvRep_OthersCards {
 public:
     using TEXLBaseRuvRep_OthersCards::TEXLBaseRuvRep_OthersCards;
 
-    void AfterCreate() override;
     // The base groups, then 1, 3, 9, 10, 11 and 12.
     void AddCaptions() override;
     // "AllowPOSType", "SUMAmount", and the window's "Списания бонусов" (chkRealizedTurnoverBonus0).

@@ -1,5 +1,6 @@
 #include "R_Cards/uEXLRuvCrd_TrnFlat.h"
 
+#include "R_Cards/uReportColumns.h"
 #include "R_Cards/uServicingRows.h"
 
 #include "ComUnits/uParams.h"
@@ -13,43 +14,53 @@
 
 RTL_DEFINE_CLASS(TEXLRuvCrd_TrnFlat, TEXLBaseRuvRep_OthersCards)
 
+namespace {
+
+using db::TFieldType;
+
+// GET_CARD_TRN_1's rows; WHO, CLIENT_NAME and TYPE_DISCOUNT are written by the report.
+const TReportColumn kTrnFlatColumns[] = {
+    {.Name = "CLIENT_ID", .Type = TFieldType::ftFloat, .Required = true},
+    {.Name = "WHO", .Type = TFieldType::ftString, .Size = 50},
+    {.Name = "CLNT_FIELD_FOR_FIND", .Type = TFieldType::ftString, .Size = 4000},
+    {.Name = "CLIENT_NAME", .Type = TFieldType::ftString, .Size = 122},
+    {.Name = "GRAPH_NUM", .Type = TFieldType::ftFloat},
+    {.Name = "RUV_TYPE", .Type = TFieldType::ftFloat, .Required = true},
+    {.Name = "RUV_TYPE_NAME", .Type = TFieldType::ftString, .Size = 20},
+    {.Name = "DATE_FORMAT", .Type = TFieldType::ftDateTime, .Required = true},
+    {.Name = "bonus", .Type = TFieldType::ftFloat},
+    {.Name = "Current_Bonus", .Type = TFieldType::ftFloat},
+    {.Name = "TYPE_DISCOUNT", .Type = TFieldType::ftString, .Size = 30},
+    {.Name = "DISCOUNT", .Type = TFieldType::ftFloat},
+    {.Name = "BEFORE_SUMPRICE", .Type = TFieldType::ftFloat},
+    {.Name = "AFTER_SUMPRICE", .Type = TFieldType::ftFloat, .Label = "Скидка"},
+};
+
+// Cards per card type.
+const TReportColumn kTrnFlatTypes[] = {
+    {.Name = "RUV_TYPE", .Type = TFieldType::ftFloat, .Required = true},
+    {.Name = "RUV_TYPE_NAME", .Type = TFieldType::ftString, .Size = 20},
+    {.Name = "COUNT", .Type = TFieldType::ftFloat},
+};
+
+}  // namespace
+
 TEXLRuvCrd_TrnFlat::~TEXLRuvCrd_TrnFlat() = default;
 
 void TEXLRuvCrd_TrnFlat::CreateFormComponents() {
     TEXLBaseRuvRep_OthersCards::CreateFormComponents();
-    using db::TFieldType;
-    DeclareField(DS, TFieldType::ftFloat, "CLIENT_ID", 0, true);
-    DeclareField(DS, TFieldType::ftString, "WHO", 50);
-    DeclareField(DS, TFieldType::ftString, "CLNT_FIELD_FOR_FIND", 4000);
-    DeclareField(DS, TFieldType::ftString, "CLIENT_NAME", 122);
-    static_cast<db::TFloatField*>(DeclareField(DS, TFieldType::ftFloat, "GRAPH_NUM"))->Precision = 17;
-    DeclareField(DS, TFieldType::ftFloat, "RUV_TYPE", 0, true);
-    DeclareField(DS, TFieldType::ftString, "RUV_TYPE_NAME", 20);
-    DeclareField(DS, TFieldType::ftDateTime, "DATE_FORMAT", 0, true);
-    DeclareField(DS, TFieldType::ftFloat, "bonus");
-    DeclareField(DS, TFieldType::ftFloat, "Current_Bonus");
-    DeclareField(DS, TFieldType::ftString, "TYPE_DISCOUNT", 30);
-    DeclareField(DS, TFieldType::ftFloat, "DISCOUNT");
-    DeclareField(DS, TFieldType::ftFloat, "BEFORE_SUMPRICE");
-    DeclareField(DS, TFieldType::ftFloat, "AFTER_SUMPRICE")->SetDisplayLabel("Скидка");
+    DeclareColumns(DS, kTrnFlatColumns);
     DS2 = vcl::Create<db::TClientDataSet>(this);
     DS2->SetName("DS2");
-    DeclareField(DS2, TFieldType::ftFloat, "RUV_TYPE", 0, true);
-    DeclareField(DS2, TFieldType::ftString, "RUV_TYPE_NAME", 20);
-    DeclareField(DS2, TFieldType::ftFloat, "COUNT");
-    ExlRep = CreateExlRep();
-    ExlRep->Bands().AddBand(xl::xlrbtFirst, "A1:P7");
-    ExlRep->Bands().AddBand(xl::xlrbtMasterData, "A11:P11");
-    ExlRep->Bands().AddBand(xl::xlrbtSummary, "A13:P28");
+    DeclareColumns(DS2, kTrnFlatTypes);
+    ExlRep = CreateSheetReport("TrnFlat", {Band(xl::xlrbtFirst, "A1:P7"), Band(xl::xlrbtMasterData, "A11:P11"),
+                                           Band(xl::xlrbtSummary, "A13:P28")});
     ExlRep->OnAfterBuild = xl::TEXLAfterBuildEvent(this, &TEXLRuvCrd_TrnFlat::ExlRepAfterBuild);
     SP_GET_CARD_TRN_1 = CreateFormProc("SP_GET_CARD_TRN_1", "XXX.RUV_CARD_PACK.GET_CARD_TRN_1");
 }
 
 void TEXLRuvCrd_TrnFlat::AfterCreate() {
-    EXLReport = ExlRep;
-    ExlRep->DataSet = DS;
     TEXLBaseRuvRep_OthersCards::AfterCreate();
-    ExlRep->TemplSheet = "TrnFlat";
     DS2->CreateDataSet();
 }
 
@@ -57,7 +68,7 @@ ora::TOraDataSet* TEXLRuvCrd_TrnFlat::GetMainQuery() { return SP_GET_CARD_TRN_1;
 
 void TEXLRuvCrd_TrnFlat::AddCaptions() {
     TEXLBaseRuvRep_OthersCards::AddCaptions();
-    SetCaptionGroups(RegisteredGroups | 0x1E0E);
+    SetCaptionGroups(RegisteredGroups | CaptionGroups({1, 2, 3, 9, 10, 11, 12}));
 }
 
 void TEXLRuvCrd_TrnFlat::ReadParams() {
@@ -77,34 +88,27 @@ void TEXLRuvCrd_TrnFlat::FillData() {
     ora::TOraStoredProc* q = SP_GET_CARD_TRN_1;
     const std::string noName = TranslateAplText(rstr_ClientNameNotExists);
     const std::string firm = rrstrFirm, person = TranslateAplText(rstrPrivatePersonSmall);
-    db::TField* clientId = q->FieldByName("CLIENT_ID");
+    TRowCopy rows(kTrnFlatColumns, q, {"WHO", "CLIENT_NAME", "TYPE_DISCOUNT"});
+    const std::size_t whoColumn = rows.Column("WHO"), nameColumn = rows.Column("CLIENT_NAME"),
+                      percentColumn = rows.Column("TYPE_DISCOUNT");
     db::TField* who = q->FieldByName("WHO");
-    db::TField* find = q->FieldByName("CLNT_FIELD_FOR_FIND");
     db::TField* clientName = q->FieldByName("CLIENT_NAME");
     db::TField* graphNum = q->FieldByName("GRAPH_NUM");
     db::TField* ruvType = q->FieldByName("RUV_TYPE");
     db::TField* ruvTypeName = q->FieldByName("RUV_TYPE_NAME");
-    db::TField* date = q->FieldByName("DATE_FORMAT");
-    db::TField* bonus = q->FieldByName("bonus");
-    db::TField* currentBonus = q->FieldByName("CURRENT_BONUS");
     db::TField* percent = q->FieldByName("DISCOUNT_PERCENT");
-    db::TField* discount = q->FieldByName("DISCOUNT");
-    db::TField* before = q->FieldByName("BEFORE_SUMPRICE");
-    db::TField* after = q->FieldByName("AFTER_SUMPRICE");
     db::TField* typeCount = DS2->FieldByName("COUNT");
     double lastCard = 0, lastPercent = -1;
-    std::string percentText;
     for (q->First(); !q->Eof(); q->Next()) {
         const double card = graphNum->GetAsFloat();
         // The rows of a card mostly repeat the percent of the row before.
         if (percent->GetAsFloat() != lastPercent) {
             lastPercent = percent->GetAsFloat();
-            percentText = rtl::Format("%f  %%", {lastPercent});
+            rows.Set(percentColumn, rtl::Format("%f  %%", {lastPercent}));
         }
-        DS->AppendRecord({NumberOf(clientId), who->GetAsInteger() == 1 ? firm : person, TextOf(find),
-                          ClientNameOr(clientName, noName), card, NumberOf(ruvType), TextOf(ruvTypeName), DateOf(date),
-                          NumberOf(bonus), NumberOf(currentBonus), percentText,
-                          NumberOf(discount), NumberOf(before), NumberOf(after)});
+        rows.Set(whoColumn, who->GetAsInteger() == 1 ? firm : person);
+        rows.Set(nameColumn, ClientNameOr(clientName, noName));
+        rows.Append(DS);
         if (card == lastCard) continue;
         if (DS2->Locate("RUV_TYPE", ruvType->GetAsFloat())) {
             DS2->Edit();
@@ -117,8 +121,4 @@ void TEXLRuvCrd_TrnFlat::FillData() {
     }
 }
 
-void TEXLRuvCrd_TrnFlat::ExlRepAfterBuild(rtl::TObject*, xl::TSheet*, int, int) {
-    const int row = GetRowInReport(15, FindBandByType(xl::xlrbtSummary, 1));
-    if (row < 1) return;
-    FillRangeFromDataSet(DS2, "C" + std::to_string(row) + ":D" + std::to_string(row), false);
-}
+void TEXLRuvCrd_TrnFlat::ExlRepAfterBuild(rtl::TObject*, xl::TSheet*, int, int) { FillSummaryRange(DS2, "C15:D15"); }

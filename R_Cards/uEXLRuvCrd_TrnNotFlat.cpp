@@ -15,29 +15,19 @@ TEXLRuvCrd_TrnNotFlat::~TEXLRuvCrd_TrnNotFlat() = default;
 void TEXLRuvCrd_TrnNotFlat::CreateFormComponents() {
     TEXLBaseRuvRep_OthersCards::CreateFormComponents();
     DefineServicingFields(DS, 53, true);
-    ExlRep = CreateExlRep();
-    ExlRep->Bands().AddBand(xl::xlrbtFirst, "A1:R6");
-    ExlRep->Bands().AddGroup("GRAPH_NUM", "A10:R10", "A16:R16");
-    ExlRep->Bands().AddGroup("CLNT_FIELD_FOR_FIND", "A12:R12", "");
-    ExlRep->Bands().AddBand(xl::xlrbtMasterData, "A14:R14");
-    ExlRep->Bands().AddBand(xl::xlrbtSummary, "A18:R28");
+    ExlRep = CreateSheetReport("TrnDetail", {Band(xl::xlrbtFirst, "A1:R6"), Group("GRAPH_NUM", "A10:R10", "A16:R16"),
+                                             Group("CLNT_FIELD_FOR_FIND", "A12:R12"),
+                                             Band(xl::xlrbtMasterData, "A14:R14"), Band(xl::xlrbtSummary, "A18:R28")});
     ExlRep->OnBeforeBuild = xl::TEXLBeforeBuildEvent(this, &TEXLRuvCrd_TrnNotFlat::ExlRepBeforeBuild);
     SP_GET_CARD_TRN = CreateFormProc("SP_GET_CARD_TRN", "XXX.RUV_CARD_PACK.GET_CARD_TRN");
     SP_WRITTEN_BONUS_TRN = CreateFormProc("SP_WRITTEN_BONUS_TRN", "XXX.RUV_CARD_PACK.WRITTEN_BONUS_TRN");
-}
-
-void TEXLRuvCrd_TrnNotFlat::AfterCreate() {
-    EXLReport = ExlRep;
-    ExlRep->DataSet = DS;
-    TEXLBaseRuvRep_OthersCards::AfterCreate();
-    ExlRep->TemplSheet = "TrnDetail";
 }
 
 ora::TOraDataSet* TEXLRuvCrd_TrnNotFlat::GetMainQuery() { return SP_GET_CARD_TRN; }
 
 void TEXLRuvCrd_TrnNotFlat::AddCaptions() {
     TEXLBaseRuvRep_OthersCards::AddCaptions();
-    SetCaptionGroups(RegisteredGroups | 0x1E0A);
+    SetCaptionGroups(RegisteredGroups | CaptionGroups({1, 3, 9, 10, 11, 12}));
 }
 
 void TEXLRuvCrd_TrnNotFlat::ReadParams() {

@@ -12,7 +12,6 @@ class TEXLRuvCrd_TrnNotFlat : public TEXLBaseRuvRep_OthersCards {
 public:
     using TEXLBaseRuvRep_OthersCards::TEXLBaseRuvRep_OthersCards;
 
-    void AfterCreate() override;
     // The base groups, then 1, 3, 9, 10, 11 and 12.
     void AddCaptions() override;
     // "AllowPOSType", "SUMAmount", and the window's "Детализация по клиенту"

@@ -6,9 +6,14 @@
 
 #include "ComUnits/uComDBFormLibInt.h"
 #include "ComUnits/uParams.h"
+#include "R_Cards/uEXLRuvCrdOth_TrnResult.h"
 #include "R_Cards/uEXLRuvCrd_Trn.h"
 #include "R_Cards/uEXLRuvCrd_TrnFlat.h"
 #include "R_Cards/uEXLRuvCrd_TrnNotFlat.h"
+#include "R_Cards/uEXLRuvCrd_TurnOilGoods.h"
+#include "R_Cards/uEXLRuvCrd_TurnOver_POS.h"
+#include "R_Cards/uEXLRuvCrd_TurnOver_POS_Services.h"
+#include "R_Cards/uEXLRuvCrd_TurnOver_Services.h"
 #include "R_Cards/uRuvCrd_ComRepParams.h"
 #include "res/Ucomlanguages.h"
 #include "res/Ucomrepresources.h"
@@ -266,14 +271,29 @@ void TFrm_Cards::FormReport_EXL(TRepCaptionItem* item, rtl::IPtr<IEXLReportDM>& 
                 own(vcl::Create<TEXLRuvCrd_Trn>(this, GetSession(), GetShema()))->UseIBSTrn = chkUseIBSTrn->Checked();
                 break;
             case 1:
-                // The totals report of this entry comes with the turnover reports.
-                if (!ChBoxTurnOverTotal->Checked()) {
+                if (ChBoxTurnOverTotal->Checked()) {
+                    own(vcl::Create<TEXLRuvCrdOth_TrnResult>(this, GetSession(), GetShema()))->ShowHolders =
+                        chbShowHolders->Checked();
+                } else {
                     auto* r = own(vcl::Create<TEXLRuvCrd_TrnNotFlat>(this, GetSession(), GetShema()));
                     r->ShowHolders = chbShowHolders->Checked();
                     r->ShowPOSAddress = chbTurnOverByServicingShowPOSAddress->Checked();
                 }
                 break;
-            case 3: ended = !DataModule->ToSendBasePOSList(PosList.get(), true); break;
+            case 2: {
+                auto* r = own(vcl::Create<TEXLRuvCrd_TurnOver_Services>(this, GetSession(), GetShema()));
+                r->ShowTotalOfService = chkShowTotalOfService->Checked();
+                r->UseIBSTrn = chkUseIBSTrn2->Checked();
+                break;
+            }
+            case 3:
+                ended = !DataModule->ToSendBasePOSList(PosList.get(), true);
+                if (ended) break;
+                if (ReportParams->ParamByName("SRVDetail")->AsBoolean())
+                    own(vcl::Create<TEXLRuvCrd_TurnOver_POS_Services>(this, GetSession(), GetShema()));
+                else
+                    own(vcl::Create<TEXLRuvCrd_TurnOver_POS>(this, GetSession(), GetShema()));
+                break;
             case 5:
                 ended = !spanOk(numedtDscntRange1, numedtDscntRange2) ||
                         !DataModule->ToSendServiceList(SrvList.get(), true);
@@ -298,6 +318,7 @@ void TFrm_Cards::FormReport_EXL(TRepCaptionItem* item, rtl::IPtr<IEXLReportDM>& 
                 DataModule->ClearDataType("oil");
                 ended = !DataModule->ToSendServiceListOfType(ServiceGoodsList.get(), true, "good") ||
                         !DataModule->ToSendServiceListOfType(ServiceOilList.get(), true, "oil");
+                if (!ended) own(vcl::Create<TEXLRuvCrd_TurnOilGoods>(this, GetSession(), GetShema()));
                 break;
             default: break;
         }

@@ -97,11 +97,12 @@ void SetServicingParams(ora::TOraStoredProc* proc, const std::string& posKind, b
     proc->ParamByName("P_SEPARATE_IBS_TRN").SetAsInteger(goods ? 1 : 0);
 }
 
-void OpenWrittenBonuses(ora::TOraStoredProc* proc, rtl::TDateTime begin, rtl::TDateTime end, const std::string& posKind) {
+void OpenWrittenBonuses(ora::TOraStoredProc* proc, rtl::TDateTime begin, rtl::TDateTime end, const std::string& posKind,
+                        bool grouped) {
     proc->Close();
     proc->ParamByName("P_BEGINNING").SetAsDateTime(begin);
     proc->ParamByName("P_ENDING").SetAsDateTime(end);
-    proc->ParamByName("P_IS_GROUPPING").SetAsInteger(0);
+    proc->ParamByName("P_IS_GROUPPING").SetAsInteger(grouped ? 1 : 0);
     proc->ParamByName("P_TYPE_EMITENT").SetAsString(posKind);
     proc->Execute();
     proc->First();

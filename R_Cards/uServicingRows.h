@@ -61,8 +61,9 @@ private:
 // whether the goods transactions are taken too.
 void SetServicingParams(ora::TOraStoredProc* proc, const std::string& posKind, bool goods);
 // Runs WRITTEN_BONUS_TRN for the period and the kind of service points, one row per
-// write-off, and stands on its first row.
-void OpenWrittenBonuses(ora::TOraStoredProc* proc, rtl::TDateTime begin, rtl::TDateTime end, const std::string& posKind);
+// write-off (grouped: one row per card), and stands on its first row.
+void OpenWrittenBonuses(ora::TOraStoredProc* proc, rtl::TDateTime begin, rtl::TDateTime end, const std::string& posKind,
+                        bool grouped = false);
 
 // Appends the values from GRAPH_NUM to CURRENT_BONUS of a servicing, TYPE_DISCOUNT
 // given, in the data set's order.

@@ -1,7 +1,7 @@
 #!/bin/sh
-# Renders the servicings reports to pictures for a look by eye (a manual check, not run
-# in CI): a demo database, each report made with console report, LibreOffice turns the
-# workbooks into PDF, pdftoppm the first pages into PNG.
+# Renders the card reports to pictures for a look by eye (a manual check, not run in CI):
+# a demo database, each report made with console report, LibreOffice turns the workbooks
+# into PDF, pdftoppm the first pages into PNG.
 #   scripts/report-pictures.sh [BUILD_DIR] [OUT_DIR]
 # Needs libreoffice-calc-nogui and poppler-utils (Debian packages).
 set -eu
@@ -17,14 +17,24 @@ db="$out/demo.db"
 [ -f "$db" ] || "$console" demo-db --cards 300 --servicings 30000 "$db"
 cards=7826010000000001,7826010000000002,7826010000000003,7826010000000004,7826010000000005,7826010000000006
 period="--from 2025-03-01 --to 2025-03-31"
-"$console" report --db "$db" --entry 0 --cards "$cards" $period --written-bonus --sum-amount --out "$out/servicings.xlsx"
-"$console" report --db "$db" --entry 1 --cards "$cards" $period --client-detail --holders --pos-address --sum-amount \
-  --written-bonus --out "$out/turnover.xlsx"
-"$console" report --db "$db" --entry 1 --cards "$cards" $period --out "$out/turnover-plain.xls"
-"$console" report --db "$db" --entry 12 --cards "$cards" $period --discount 0-4 --out "$out/turnover-schemes.xlsx"
+report() { "$console" report --db "$db" --cards "$cards" $period "$@"; }
+report --entry 0 --written-bonus --sum-amount --out "$out/servicings.xlsx"
+report --entry 1 --client-detail --holders --pos-address --sum-amount --written-bonus --out "$out/turnover.xlsx"
+report --entry 1 --out "$out/turnover-plain.xls"
+report --entry 12 --discount 0-4 --out "$out/turnover-schemes.xlsx"
+report --entry 1 --totals-only --client-detail --holders --written-bonus --sum-amount --out "$out/turnover-totals.xlsx"
+report --entry 1 --totals-only --out "$out/turnover-totals-plain.xls"
+report --entry 2 --service-totals --bonus --sum-amount --goods --out "$out/turnover-services.xlsx"
+report --entry 2 --out "$out/turnover-services-plain.xls"
+report --entry 3 --bonus --sum-amount --out "$out/turnover-points.xlsx"
+report --entry 3 --points 1,2,3,4,5,6,7,8,9,10,11,12 --out "$out/turnover-points-plain.xls"
+report --entry 3 --service-detail --bonus --sum-amount --out "$out/turnover-points-services.xlsx"
+report --entry 13 --out "$out/turnover-oil-goods.xlsx"
 profile=$(mktemp -d)
 trap 'rm -rf "$profile"' EXIT
-for f in servicings.xlsx turnover.xlsx turnover-plain.xls turnover-schemes.xlsx; do
+for f in servicings.xlsx turnover.xlsx turnover-plain.xls turnover-schemes.xlsx turnover-totals.xlsx \
+         turnover-totals-plain.xls turnover-services.xlsx turnover-services-plain.xls turnover-points.xlsx \
+         turnover-points-plain.xls turnover-points-services.xlsx turnover-oil-goods.xlsx; do
   HOME="$profile" soffice --headless --norestore -env:UserInstallation="file://$profile/lo" \
     --convert-to pdf --outdir "$out" "$out/$f" >/dev/null 2>&1
   pdf="$out/${f%.*}.pdf"

@@ -15,6 +15,7 @@ ReportTemplates beside the programs.
 import os
 
 import openpyxl
+import openpyxl.utils
 from openpyxl.styles import Alignment, Border, Font, PatternFill, Side
 
 FONT = "Arial"
@@ -270,12 +271,242 @@ def trn_flat(wb):
     page(ws, "A11", "8:10")
 
 
+def blank_header(ws, first, last, row):
+    """A header block over columns that hold no data of their own (the indent under a
+    group's heading): filled like the header, no text."""
+    for r in (row, row + 1):
+        for col in range(openpyxl.utils.column_index_from_string(first), openpyxl.utils.column_index_from_string(last) + 1):
+            put(ws, f"{openpyxl.utils.get_column_letter(col)}{r}", None, fill=HEAD_FILL, border=BOX)
+    ws.merge_cells(f"{first}{row}:{last}{row + 1}")
+
+
+def group_heading(ws, row, label_span, label, value_span, value, last_col, fill=GROUP_FILL, bold=True, italic=False):
+    """A group's heading: a label right-aligned over label_span, the group's value (alone
+    in its cell, so a card number keeps its digits) over value_span, the rest filled."""
+    first, last = label_span.split(":")
+    put(ws, f"{first}{row}", label, bold=bold, italic=italic, align="right", fill=fill,
+        border=Border(top=thin, bottom=thin, left=thin))
+    if first != last:
+        ws.merge_cells(f"{first}{row}:{last}{row}")
+    vfirst, vlast = value_span.split(":")
+    put(ws, f"{vfirst}{row}", value, bold=bold, italic=italic, fill=fill, border=Border(top=thin, bottom=thin))
+    if vfirst != vlast:
+        ws.merge_cells(f"{vfirst}{row}:{vlast}{row}")
+    after = openpyxl.utils.column_index_from_string(vlast) + 1
+    end = openpyxl.utils.column_index_from_string(last_col)
+    for col in range(after, end + 1):
+        edge = Border(top=thin, bottom=thin, right=thin) if col == end else Border(top=thin, bottom=thin)
+        put(ws, f"{openpyxl.utils.get_column_letter(col)}{row}", None, fill=fill, border=edge)
+
+
+def trn_result(wb):
+    """Turnover by servicing, totals only. First band A1:L6, data A10:L10, summary
+    A11:L22. One row per card (and client): D the client (cleared and hidden without
+    client detail), F the card's holder (hidden unless asked for), H the quantity (H10
+    cleared and the column hidden without quantity totals), L the bonuses (L10 cleared and
+    the column hidden without the written-off bonuses; a card's write-offs are a row of
+    their own, their number counted with the transactions in C). E and G are the row's
+    average discount in percent and average sum of a servicing, computed in the sheet,
+    so they stand however the other columns are shown; the report's average discount
+    is computed from its totals."""
+    ws = wb.create_sheet("TrnResult")
+    heading(ws, "L")
+    header(ws, 7, [
+        ("A", "[#resCard]", "[#resNumber]"), ("B", "[#resCard]", "[#resGroup]"), ("C", None, "[#resNumberOfTransactions]"),
+        ("D", None, "[#resClient]"), ("E", None, "[#resMiddleDiscount], %"), ("F", None, "[#resHolder]"),
+        ("G", None, "[#resAVGSumPrice]"), ("H", None, "[#resCount]"), ("I", None, "[#resCostWithOutDiscount]"),
+        ("J", None, "[#resDiscount]"), ("K", None, "[#resCostAtDiscount]"), ("L", None, "[#resBonuses]"),
+    ], numbered=False)
+    data_row(ws, 10, [
+        ("A", "GRAPH_NUM", None, "center"), ("B", "GROUP_NAME", None, "left"), ("C", "TRN_COUNT", WHOLE, "center"),
+        ("D", "FIELD_FOR_FIND", None, "left"), ("F", "card_holder", None, "left"), ("H", "AMOUNT", QUANTITY, "right"),
+        ("I", "BEFORE_SUMPRICE", MONEY, "right"), ("J", "DISCOUNT", MONEY, "right"), ("K", "AFTER_SUMPRICE", MONEY, "right"),
+        ("L", "BONUS", MONEY, "right"),
+    ])
+    # Averages of the row itself: a written-off bonus row has no sums and shows none.
+    put(ws, "E10", '=IF(I10=0,"",J10/I10*100)', fmt=MONEY, align="right", border=BOX)
+    put(ws, "G10", '=IF(K10=0,"",K10/C10)', fmt=MONEY, align="right", border=BOX)
+    totals(ws, 11, "A:B", "[#resTotalReport]:", [
+        ("C", "[sum TRN_COUNT]", WHOLE), ("D", None, None), ("E", '=IF(I11=0,"",J11/I11*100)', MONEY), ("F", None, None),
+        ("G", None, None), ("H", "[sum AMOUNT]", QUANTITY), ("I", "[sum BEFORE_SUMPRICE]", MONEY),
+        ("J", "[sum DISCOUNT]", MONEY), ("K", "[sum AFTER_SUMPRICE]", MONEY), ("L", "[sum BONUS]", MONEY)])
+    legend_and_signature(ws, 13, "L")
+    widths(ws, {"A": 18, "B": 22, "C": 12, "D": 38, "E": 10, "F": 26, "G": 10, "H": 12, "I": 14, "J": 12, "K": 14,
+                "L": 12})
+    for r in range(4, 7):
+        ws.row_dimensions[r].height = 6
+    page(ws, "A10", "7:9")
+
+
+def turnover_services(wb):
+    """Turnover by services. First band A1:M6; card header A10:M10, data A12:M12, card
+    footer A14:M14, summary A15:M32. G is the quantity (its totals G14 and G16 are
+    blanked without quantity totals), K the bonuses (the column goes without bonus
+    detail). Rows 18 to 21 are the totals per service (they go when not asked for); E20:K20
+    is filled with them, one row per service."""
+    ws = wb.create_sheet("TurnOver_Services")
+    heading(ws, "K")
+    columns = [
+        ("D", "[#resService]", "[#resCode]"), ("E", "[#resService]", "[#resTitle]"), ("F", None, "[#resCountOfServices]"),
+        ("G", None, "[#resCount]"), ("H", None, "[#resCostWithOutDiscount]"), ("I", None, "[#resDiscount]"),
+        ("J", None, "[#resCostAtDiscount]"), ("K", None, "[#resBonuses]"),
+    ]
+    header(ws, 7, columns, numbered=False)
+    blank_header(ws, "A", "C", 7)
+    group_heading(ws, 10, "A:C", "[#resCard]:", "D:E", "[GRAPH_NUM]", "K")
+    data_row(ws, 12, [
+        ("D", "ID_SERVICE", None, "center"), ("E", "SERVICE", None, "left"), ("F", "TRN_COUNT", WHOLE, "center"),
+        ("G", "AMOUNT", QUANTITY, "right"), ("H", "BEFORE_SUMPRICE", MONEY, "right"), ("I", "DISCOUNT", MONEY, "right"),
+        ("J", "AFTER_SUMPRICE", MONEY, "right"), ("K", "SUMBONUS", MONEY, "right"),
+    ])
+    sums = [("F", "[sum TRN_COUNT]", WHOLE), ("G", "[sum AMOUNT]", QUANTITY), ("H", "[sum BEFORE_SUMPRICE]", MONEY),
+            ("I", "[sum DISCOUNT]", MONEY), ("J", "[sum AFTER_SUMPRICE]", MONEY), ("K", "[sum SUMBONUS]", MONEY)]
+    totals(ws, 14, "A:E", "[#resTotalCard]:", sums, fill=PatternFill("solid", fgColor="F2F2F2"), italic=True, top=thin)
+    ws.row_dimensions[15].height = 6
+    totals(ws, 16, "A:E", "[#resTotalReport]:", sums)
+    ws.row_dimensions[17].height = 8
+    # The totals per service: a heading, the column titles again, the row the services fill.
+    put(ws, "A18", "[#resTotalServices]:", bold=True, size=10)
+    ws.merge_cells("A18:K18")
+    for letter, _, lower in [("E", None, "[#resService]")] + columns[2:]:
+        put(ws, f"{letter}19", lower, bold=True, align="center", wrap=True, fill=HEAD_FILL, border=BOX)
+    ws.row_dimensions[19].height = 36
+    block = [("E", "SERVICE", None, "left"), ("F", "TRN_COUNT", WHOLE, "center"), ("G", "AMOUNT", QUANTITY, "right"),
+             ("H", "BEFORE_SUMPRICE", MONEY, "right"), ("I", "DISCOUNT", MONEY, "right"),
+             ("J", "AFTER_SUMPRICE", MONEY, "right"), ("K", "SUMBONUS", MONEY, "right")]
+    for letter, field, fmt, align in block:
+        put(ws, f"{letter}20", f"#DS_2.{field}", fmt=fmt, align=align, border=BOX)
+    ws.row_dimensions[21].height = 8
+    legend_and_signature(ws, 22, "K")
+    widths(ws, {"A": 3, "B": 3, "C": 3, "D": 10, "E": 34, "F": 13, "G": 13, "H": 15, "I": 13, "J": 15, "K": 13,
+                "L": 2, "M": 2})
+    for r in range(4, 7):
+        ws.row_dimensions[r].height = 6
+    page(ws, "A10", "7:9")
+
+
+def turnover_pos(wb):
+    """Turnover by service points. First band A1:L6; card header A10:L10, data A12:L12,
+    card footer A14:L14, summary A15:L28. F is the quantity (the column goes without
+    quantity totals), J the bonuses (the column goes without bonus detail)."""
+    ws = wb.create_sheet("TurnOver_POS")
+    heading(ws, "J")
+    header(ws, 7, [
+        ("C", "[#resPOS]", "[#resPOSNum]"), ("D", "[#resPOS]", "[#resTitle]"), ("E", None, "[#resCountOfServices]"),
+        ("F", None, "[#resCount]"), ("G", None, "[#resCostWithOutDiscount]"), ("H", None, "[#resDiscount]"),
+        ("I", None, "[#resCostAtDiscount]"), ("J", None, "[#resBonuses]"),
+    ], numbered=False)
+    blank_header(ws, "A", "B", 7)
+    group_heading(ws, 10, "A:B", "[#resCard]:", "C:D", "[GRAPH_NUM]", "J")
+    data_row(ws, 12, [
+        ("C", "POS_FIELD_FOR_FIND", None, "center"), ("D", "POS_FULLNAME", None, "left"), ("E", "TRN_COUNT", WHOLE, "center"),
+        ("F", "AMOUNT", QUANTITY, "right"), ("G", "BEFORE_SUMPRICE", MONEY, "right"), ("H", "DISCOUNT", MONEY, "right"),
+        ("I", "AFTER_SUMPRICE", MONEY, "right"), ("J", "SUMBONUS", MONEY, "right"),
+    ])
+    sums = [("E", "[sum TRN_COUNT]", WHOLE), ("F", "[sum AMOUNT]", QUANTITY), ("G", "[sum BEFORE_SUMPRICE]", MONEY),
+            ("H", "[sum DISCOUNT]", MONEY), ("I", "[sum AFTER_SUMPRICE]", MONEY), ("J", "[sum SUMBONUS]", MONEY)]
+    totals(ws, 14, "A:D", "[#resTotalCard]:", sums, fill=PatternFill("solid", fgColor="F2F2F2"), italic=True, top=thin)
+    ws.row_dimensions[15].height = 6
+    totals(ws, 16, "A:D", "[#resTotalReport]:", sums)
+    legend_and_signature(ws, 18, "J")
+    widths(ws, {"A": 3, "B": 3, "C": 11, "D": 48, "E": 13, "F": 13, "G": 15, "H": 13, "I": 15, "J": 13, "K": 2, "L": 2})
+    for r in range(4, 7):
+        ws.row_dimensions[r].height = 6
+    page(ws, "A10", "7:9")
+
+
+def turnover_pos_services(wb):
+    """Turnover by service points and services. First band A1:M6; card header A10:M10,
+    point header A12:M12, data A14:M14, point footer A16:M16, card footer A18:M18,
+    summary A19:M32. G is the quantity (its totals G16, G18 and G20 are blanked without
+    quantity totals), K the bonuses (the column goes without bonus detail)."""
+    ws = wb.create_sheet("TurnOver_POS_Services")
+    heading(ws, "K")
+    header(ws, 7, [
+        ("D", "[#resService]", "[#resNomber]"), ("E", "[#resService]", "[#resTitle]"), ("F", None, "[#resCountOfServices]"),
+        ("G", None, "[#resCount]"), ("H", None, "[#resCostWithOutDiscount]"), ("I", None, "[#resDiscount]"),
+        ("J", None, "[#resCostAtDiscount]"), ("K", None, "[#resBonuses]"),
+    ], numbered=False)
+    blank_header(ws, "A", "C", 7)
+    group_heading(ws, 10, "A:C", "[#resCard]:", "D:E", "[GRAPH_NUM]", "K")
+    group_heading(ws, 12, "A:C", "[#resabrPOS]:", "D:D", "[POS_FIELD_FOR_FIND]", "K", fill=CLIENT_FILL, bold=False,
+                  italic=True)
+    put(ws, "E12", "[POS_FULLNAME]", italic=True, fill=CLIENT_FILL, border=Border(top=thin, bottom=thin))
+    data_row(ws, 14, [
+        ("D", "ID_SERVICE", WHOLE, "center"), ("E", "SERVICE", None, "left"), ("F", "TRN_COUNT", WHOLE, "center"),
+        ("G", "AMOUNT", QUANTITY, "right"), ("H", "BEFORE_SUMPRICE", MONEY, "right"), ("I", "DISCOUNT", MONEY, "right"),
+        ("J", "AFTER_SUMPRICE", MONEY, "right"), ("K", "SUMBONUS", MONEY, "right"),
+    ])
+    sums = [("F", "[sum TRN_COUNT]", WHOLE), ("G", "[sum AMOUNT]", QUANTITY), ("H", "[sum BEFORE_SUMPRICE]", MONEY),
+            ("I", "[sum DISCOUNT]", MONEY), ("J", "[sum AFTER_SUMPRICE]", MONEY), ("K", "[sum SUMBONUS]", MONEY)]
+    totals(ws, 16, "A:E", "[#resTotalPOS]:", sums, fill=CLIENT_FILL, italic=True, top=thin)
+    totals(ws, 18, "A:E", "[#resTotalCard]:", sums, fill=PatternFill("solid", fgColor="F2F2F2"), italic=True, top=thin)
+    ws.row_dimensions[19].height = 6
+    totals(ws, 20, "A:E", "[#resTotalReport]:", sums)
+    legend_and_signature(ws, 22, "K")
+    widths(ws, {"A": 3, "B": 3, "C": 3, "D": 10, "E": 34, "F": 13, "G": 13, "H": 15, "I": 13, "J": 15, "K": 13,
+                "L": 2, "M": 2})
+    for r in range(4, 7):
+        ws.row_dimensions[r].height = 6
+    page(ws, "A10", "7:9")
+
+
+def turn_oil_goods(wb):
+    """Turnover of oil products and goods. First band A1:R7, data A11:R11, summary
+    A13:R24. Per card: the oil products (C:G), the goods (H:K) and both (L:O), each
+    with the number of servicings, the sums without discount and the discount, and the
+    discount's percent as the server gives it; the totals' percents are computed in the
+    sheet."""
+    ws = wb.create_sheet("TurnOilGoods")
+    heading(ws, "O")
+    trn, before, discount, percent = ("[#resNumberOfTransactions]", "[#resCostWithOutDiscount]", "[#resDiscount]",
+                                      "[#resPercentOfDiscount]")
+    header(ws, 8, [
+        ("A", None, "[#resNumberSubItem]"), ("B", None, "[#resCardNum]"),
+        ("C", "[#resOilGas]", trn), ("D", "[#resOilGas]", "[#resAmountLit]"), ("E", "[#resOilGas]", before),
+        ("F", "[#resOilGas]", discount), ("G", "[#resOilGas]", percent),
+        ("H", "[#resAccGoods]", trn), ("I", "[#resAccGoods]", before), ("J", "[#resAccGoods]", discount),
+        ("K", "[#resAccGoods]", percent),
+        ("L", "[#resAllOilGoods]", trn), ("M", "[#resAllOilGoods]", before), ("N", "[#resAllOilGoods]", discount),
+        ("O", "[#resAllOilGoods]", percent),
+    ])
+    data_row(ws, 11, [
+        ("A", "NUM", WHOLE, "center"), ("B", "GRAPH_NUM", None, "center"),
+        ("C", "OIL_AMOUNT_TRN", WHOLE, "center"), ("D", "OIL_AMOUNT", QUANTITY, "right"),
+        ("E", "OIL_BEFORE_SUMPRICE", MONEY, "right"), ("F", "OIL_DISCOUNT", MONEY, "right"),
+        ("G", "OIL_DIS_PERCENT", MONEY, "right"),
+        ("H", "GOOD_AMOUNT_TRN", WHOLE, "center"), ("I", "GOOD_BEFORE_SUMPRICE", MONEY, "right"),
+        ("J", "GOOD_DISCOUNT", MONEY, "right"), ("K", "GOOD_DIS_PERCENT", MONEY, "right"),
+        ("L", "ALL_AMOUNT_TRN", WHOLE, "center"), ("M", "ALL_BEFORE_SUMPRICE", MONEY, "right"),
+        ("N", "ALL_DISCOUNT", MONEY, "right"), ("O", "ALL_DIS_PERCENT", MONEY, "right"),
+    ])
+    ws.row_dimensions[12].height = 4
+    totals(ws, 13, "A:B", "[#resTotal]:", [
+        ("C", "[sum OIL_AMOUNT_TRN]", WHOLE), ("D", "[sum OIL_AMOUNT]", QUANTITY), ("E", "[sum OIL_BEFORE_SUMPRICE]", MONEY),
+        ("F", "[sum OIL_DISCOUNT]", MONEY), ("G", "=IF(E13=0,0,ROUND(F13/E13*100,2))", MONEY),
+        ("H", "[sum GOOD_AMOUNT_TRN]", WHOLE), ("I", "[sum GOOD_BEFORE_SUMPRICE]", MONEY),
+        ("J", "[sum GOOD_DISCOUNT]", MONEY), ("K", "=IF(I13=0,0,ROUND(J13/I13*100,2))", MONEY),
+        ("L", "[sum ALL_AMOUNT_TRN]", WHOLE), ("M", "[sum ALL_BEFORE_SUMPRICE]", MONEY),
+        ("N", "[sum ALL_DISCOUNT]", MONEY), ("O", "=IF(M13=0,0,ROUND(N13/M13*100,2))", MONEY)])
+    legend_and_signature(ws, 15, "O")
+    widths(ws, {"A": 6, "B": 18, "C": 12, "D": 12, "E": 14, "F": 12, "G": 9, "H": 12, "I": 14, "J": 12, "K": 9,
+                "L": 12, "M": 14, "N": 12, "O": 9, "P": 2, "Q": 2, "R": 2})
+    for r in range(4, 8):
+        ws.row_dimensions[r].height = 6
+    page(ws, "A11", "8:10")
+
+
 def main():
     wb = openpyxl.Workbook()
     wb.remove(wb.active)
     trn_detail_flat(wb)
     trn_detail(wb)
     trn_flat(wb)
+    trn_result(wb)
+    turnover_services(wb)
+    turnover_pos(wb)
+    turnover_pos_services(wb)
+    turn_oil_goods(wb)
     wb.save(os.path.join(os.path.dirname(os.path.abspath(__file__)), "RUV_CardRep.xlsx"))
 
 

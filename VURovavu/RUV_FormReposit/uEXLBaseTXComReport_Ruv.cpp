@@ -3,6 +3,7 @@
 #include "ComUnits/uParams.h"
 #include "ora/OraStoredProc.h"
 #include "res/Ucomrepresources.h"
+#include "rtl/Files.h"
 #include "rtl/Strings.h"
 
 #include <vector>
@@ -23,9 +24,12 @@ void TEXLBaseTXComReport_Ruv::DataModuleCreate(rtl::TObject* sender) {
 
 std::string TEXLBaseTXComReport_Ruv::GetTemplateFolder() {
     // The parameter exists with an empty value where the site keeps the templates beside
-    // the program.
-    if (TemplateFolderParam && !rtl::Trim(TemplateFolderParam->AsString()).empty()) return TemplateFolderParam->AsString();
-    return TEXLBaseVostelReport::GetTemplateFolder();
+    // the program. A relative folder is one beside the program too: the folder the console
+    // happened to be started from must not decide which templates a report takes.
+    const std::string folder = TemplateFolderParam ? rtl::Trim(TemplateFolderParam->AsString()) : std::string();
+    if (folder.empty()) return TEXLBaseVostelReport::GetTemplateFolder();
+    if (folder.front() == rtl::PathDelim) return folder;
+    return rtl::IncludeTrailingPathDelimiter(rtl::HostExeFolder()) + folder;
 }
 
 void TEXLBaseTXComReport_Ruv::AfterCreate() {

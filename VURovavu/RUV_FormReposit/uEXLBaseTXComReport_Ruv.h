@@ -42,8 +42,9 @@ public:
 
     // The inherited initialisation, the twelve legend entries (empty) and the query hooks.
     void AfterCreate() override;
-    // The folder the server-side parameter "COM_SETTINGS&RepTmpltFldr" names; when it
-    // is missing or empty, "ReportTemplates" beside the program.
+    // The folder the server-side parameter "COM_SETTINGS&RepTmpltFldr" names, trimmed,
+    // a relative one taken beside the program; when it is missing or empty,
+    // "ReportTemplates" beside the program.
     std::string GetTemplateFolder() override;
     const rtl::TMetaClass& MainQueryClass() const override;
     // ReadParams, then the inherited Execute.

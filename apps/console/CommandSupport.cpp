@@ -1,12 +1,17 @@
 #include "CommandSupport.h"
 
+#include "res/Ucomlanguages.h"
 #include "rtl/Files.h"
 #include "rtl/Format.h"
 #include "rtl/Strings.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 bool ParseWhole(const std::string& text, long long& out) {
@@ -69,6 +74,12 @@ TInterruptScope::TInterruptScope() {
 
 TInterruptScope::~TInterruptScope() { sigaction(SIGINT, &old_, nullptr); }
 
+int WithUserInterface(vcl::TUserInterface& ui, const std::function<int()>& work) {
+    vcl::TUserInterfaceScope installed(ui);
+    TInterruptScope interrupt;
+    return work();
+}
+
 std::string CheckOutputFolder(const std::string& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -81,6 +92,37 @@ std::string CheckOutputFolder(const std::string& folder) {
     std::fclose(f);
     std::remove(probe.c_str());
     return {};
+}
+
+std::string HelpEntry(const std::string& head, const std::string& text, std::size_t column, std::size_t width) {
+    // Characters, not bytes: a continuation byte of UTF-8 adds none.
+    auto length = [](const std::string& s) {
+        std::size_t n = 0;
+        for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+        return n;
+    };
+    const std::string indent(column + 3, ' ');
+    std::string out = "  " + head;
+    std::string line = length(head) > column ? "\n" + indent : std::string(column + 1 - length(head), ' ');
+    std::size_t used = line[0] == '\n' ? indent.size() : column + 3;
+    out += line;
+    std::size_t start = 0;
+    bool first = true;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        if (!first && used + 1 + length(word) > width) {
+            out += "\n" + indent;
+            used = indent.size();
+            first = true;
+        }
+        out += (first ? "" : " ") + word;
+        used += (first ? 0 : 1) + length(word);
+        first = false;
+        start = end + 1;
+    }
+    return out + "\n";
 }
 
 std::optional<int> EndAfterParse(const char* command, const std::string& error, bool help,
@@ -110,4 +152,97 @@ std::string TDayPeriod::Check() const {
         return "the period ends (" + rtl::FormatDateTime("yyyy-mm-dd", To) + ") before it begins (" +
                rtl::FormatDateTime("yyyy-mm-dd", From) + ")";
     return {};
+}
+
+std::string SelectLanguage(const std::string& given) {
+    std::string lang = rtl::LowerCase(rtl::Trim(given));
+    if (lang.empty()) {
+        std::string locale;
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+            if (const char* v = std::getenv(name); v && *v) {
+                locale = v;
+                break;
+            }
+        lang = rtl::LowerCase(locale).rfind("en", 0) == 0 ? "en" : "ru";
+    }
+    if (lang != "ru" && lang != "en") return "--lang \"" + given + "\" is neither ru nor en";
+    SetComLanguages(lang == "en" ? std::make_unique<TEnglishLanguagesDM>() : nullptr);
+    return {};
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> FoldersBelow(const std::string& root) {
+    std::set<std::string> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_directory(ec)) out.insert(it->path().lexically_normal().string());
+    return out;
+}
+
+// Removes the folders that are empty, the deepest first, so that a parent emptied by its
+// children goes too. ::rmdir leaves a folder that holds anything.
+void RemoveEmpty(std::vector<std::string> folders) {
+    std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
+        return std::count(a.begin(), a.end(), '/') > std::count(b.begin(), b.end(), '/');
+    });
+    for (const std::string& f : folders) ::rmdir(f.c_str());
+}
+
+}  // namespace
+
+void TFolderLitter::Watch(const std::string& folder) {
+    if (rtl::Trim(folder).empty()) return;
+    std::error_code ec;
+    for (fs::path p = fs::absolute(folder, ec).lexically_normal(); !p.empty() && p != p.root_path();
+         p = p.parent_path()) {
+        if (p.filename().empty()) continue;  // a trailing delimiter
+        if (fs::exists(p, ec)) break;
+        watched_.push_back(p.string());
+    }
+}
+
+void TFolderLitter::WatchTree(const std::string& root) {
+    std::error_code ec;
+    const std::string r = fs::absolute(root, ec).lexically_normal().string();
+    trees_.emplace_back(r, FoldersBelow(r));
+}
+
+void TFolderLitter::Sweep() {
+    std::vector<std::string> gone = watched_;
+    for (const auto& [root, before] : trees_)
+        for (const std::string& f : FoldersBelow(root))
+            if (!before.count(f)) gone.push_back(f);
+    RemoveEmpty(std::move(gone));
+    watched_.clear();
+    trees_.clear();
+}
+
+std::vector<std::string> ViewerWorkbooks() {
+    // The workbook engine names a shown workbook "report-<process>-<n>.xlsx" in the
+    // temporary folder.
+    const std::string prefix = "report-" + std::to_string(::getpid()) + "-";
+    std::vector<std::pair<fs::file_time_type, std::string>> found;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(rtl::GetTempDir(), ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && e.path().extension() == ".xlsx")
+            found.emplace_back(e.last_write_time(ec), e.path().string());
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> out;
+    for (auto& f : found) out.push_back(std::move(f.second));
+    return out;
+}
+
+void RemoveViewerWorkbooks() {
+    const std::vector<std::string> books = ViewerWorkbooks();
+    if (books.empty()) return;
+    // Every child of the console is a viewer by now (the print command is waited for).
+    while (::waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+    }
+    for (const std::string& b : books) std::remove(b.c_str());
 }

@@ -1,5 +1,6 @@
 // What the console's commands share: reading numbers, number lists and dates from the
-// command line, and Ctrl+C as the cancel button of the progress windows.
+// command line, Ctrl+C as the cancel button of the progress windows, the language of a
+// run, and leaving no empty folder or temporary workbook behind.
 #pragma once
 
 #include "rtl/DateTime.h"
@@ -9,9 +10,12 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A whole number of at most 18 digits.
@@ -33,6 +37,11 @@ struct TDayPeriod {
     // Both ends or neither, the end not before the beginning; the error, or nothing.
     std::string Check() const;
 };
+
+// A help entry: the head in a column of `column` characters after two blanks, the text
+// after it wrapped to lines of at most `width` characters, continued under itself.
+std::string HelpEntry(const std::string& head, const std::string& text, std::size_t column = 20,
+                      std::size_t width = 92);
 
 // What a command does with its parsed arguments before its work: with --help the usage is
 // printed and 0 answered; an argument error is printed with the hint to --help and 2
@@ -60,6 +69,11 @@ private:
     struct sigaction old_ {};
 };
 
+// Runs the work with the user interface installed and Ctrl+C as the progress windows'
+// cancel button; the previous interface and Ctrl+C handler come back after it, also when
+// the work raises.
+int WithUserInterface(vcl::TUserInterface& ui, const std::function<int()>& work);
+
 // A progress window whose cancel button is also pressed by Ctrl+C.
 class TCancelableProgress : public vcl::TProgressView {
 public:
@@ -72,3 +86,32 @@ public:
 private:
     std::unique_ptr<vcl::TProgressView> view_;
 };
+
+// The language of the interface and the reports: "ru" or "en" as given, or, when none is
+// given, English when the locale (LC_ALL, LC_MESSAGES, LANG, the first one set) names it
+// and Russian otherwise. English installs the plug-in's language module, which the window
+// and the reports translate their texts through; the console's own messages follow it.
+// Answers the error naming a value that is neither.
+std::string SelectLanguage(const std::string& given);
+
+// Folders a command may leave behind empty: a watched folder that was missing when it was
+// watched goes at Sweep if it is empty then, and so do the missing parents made with it;
+// below a watched tree, each folder that was not there goes when it is empty. A folder
+// that holds anything, or was there before, stays.
+class TFolderLitter {
+public:
+    void Watch(const std::string& folder);
+    void WatchTree(const std::string& root);
+    void Sweep();
+
+private:
+    std::vector<std::string> watched_;
+    std::vector<std::pair<std::string, std::set<std::string>>> trees_;
+};
+
+// The workbooks the viewer was handed by this process (built into the temporary folder
+// under the process's number), oldest first.
+std::vector<std::string> ViewerWorkbooks();
+// Waits for the viewers this process started to end (a viewer reads its workbook while
+// it shows it), then removes this process's viewer workbooks.
+void RemoveViewerWorkbooks();

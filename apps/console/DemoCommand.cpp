@@ -4,32 +4,44 @@
 #include "RunUI.h"
 
 #include "ora/Engine.h"
+#include "res/Ucomlanguages.h"
 #include "rtl/Files.h"
+#include "rtl/Strings.h"
 #include "server/DemoData.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 namespace {
 
-// The reports the window makes so far, with the options that show them at their fullest.
-const char* const kReports[] = {"0", "1", "12"};
+// The reports the window makes so far, with the options that show them at their fullest:
+// a first run with the servicings, the turnover by services and by points and services,
+// oil and goods; a second, into a folder of its own, with the variants of entries 1 and
+// 3 that the first did not make (the card totals alone, the service points alone).
+const char* const kReports[] = {"0", "1", "2", "3", "12", "13"};
+const char* const kVariants[] = {"1", "3"};
 constexpr int kSampleCards = 5;
 
 void Usage(std::FILE* out) {
     std::fprintf(out,
-                 "Usage: console demo\n"
+                 "Usage: console demo [--format xls|xlsx|xlsm] [--lang ru|en]\n"
                  "\n"
                  "Shows the card report service at work in one command: makes the demo database\n"
                  "demo.db beside this program when it is missing (2000 cards, 100000 servicings over\n"
                  "2025), opens the card report window on it, ticks a sample of %d cards served in March\n"
-                 "2025, and saves every report the window makes so far (entries 0, 1 and 12) for March\n"
-                 "2025 into the folder Reports of the current folder, printing where the files are.\n"
+                 "2025, and saves every report the window makes so far (entries 0, 1, 2, 3, 12 and 13)\n"
+                 "for March 2025 into the folder Reports of the current folder, and the other variants\n"
+                 "of entries 1 (card totals alone) and 3 (service points alone) into Reports/Итоги,\n"
+                 "printing where the files are.\n"
                  "The same can be done step by step with console demo-db and console run.\n"
                  "\n"
                  "Options:\n"
-                 "  -h, --help  show this help\n",
+                 "  --format FORMAT  the workbooks' format: xls, xlsx or xlsm (default: the setting\n"
+                 "                   Export_Type of Settings.ini beside this program, .xls unless set)\n"
+                 "  --lang ru|en     the language of the window, the reports and the messages\n"
+                 "  -h, --help       show this help\n",
                  kSampleCards);
 }
 
@@ -50,11 +62,20 @@ std::vector<std::string> SampleCards(const std::string& db) {
 }  // namespace
 
 int DemoCommand(int argc, char** argv) {
+    std::string format;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "-h" || a == "--help") {
             Usage(stdout);
             return 0;
+        }
+        if (a == "--format" && i + 1 < argc) {
+            format = rtl::LowerCase(rtl::Trim(argv[++i]));
+            if (format != "xls" && format != "xlsx" && format != "xlsm") {
+                std::fprintf(stderr, "console demo: --format \"%s\" is not xls, xlsx or xlsm\n", argv[i]);
+                return 2;
+            }
+            continue;
         }
         std::fprintf(stderr, "console demo: unexpected argument \"%s\" (console demo --help)\n", a.c_str());
         return 2;
@@ -84,21 +105,41 @@ int DemoCommand(int argc, char** argv) {
         return 1;
     }
     request.Reports.assign(std::begin(kReports), std::end(kReports));
-    request.Options = {{"ChBoxTurnOverTotal", "0"}, {"chbShowHolders", "1"}, {"ChBoxSumAmount0", "1"}};
+    request.Options = {{"ChBoxTurnOverTotal", "0"},    {"chbShowHolders", "1"},  {"ChBoxSumAmount0", "1"},
+                       {"chkShowTotalOfService", "1"}, {"ChBoxBNSDetail1", "1"}, {"ChBoxSRVDetail1", "1"}};
     request.Period.From = rtl::EncodeDate(2025, 3, 1);
     request.Period.To = rtl::EncodeDate(2025, 3, 31);
     request.Period.HaveFrom = request.Period.HaveTo = true;
     request.Output = "save";
     request.Folder = folder + "/";
-    std::printf("Opening the card report window on %s: %zu cards, entries 0, 1 and 12, March 2025\n",
-                request.Db.c_str(), request.Cards.size());
+    std::printf("%s %s: %zu %s\n",
+                CaseMessageTxt("Окно отчётов по картам открывается на", "Opening the card report window on").c_str(),
+                request.Db.c_str(), request.Cards.size(),
+                CaseMessageTxt("карт, отчёты 0, 1, 2, 3, 12 и 13, март 2025",
+                               "cards, entries 0, 1, 2, 3, 12 and 13, March 2025")
+                    .c_str());
     std::fflush(stdout);
+    // The format holds for this process alone.
+    if (!format.empty()) ::setenv("CR_REPORT_FORMAT", format.c_str(), 1);
+    TRunRequest variants = request;
+    variants.Reports.assign(std::begin(kVariants), std::end(kVariants));
+    variants.Options = {{"ChBoxTurnOverTotal", "1"},
+                        {"chbShowHolders", "1"},
+                        {"ChBoxSumAmount0", "1"},
+                        {"ChBoxBNSDetail1", "1"},
+                        {"ChBoxSRVDetail1", "0"}};
+    variants.Folder = folder + "/" + CaseMessageTxt("Итоги", "Totals") + "/";
+    TFolderLitter litter;
+    WatchRunFolders(request, litter);
+    WatchRunFolders(variants, litter);
+    std::filesystem::create_directories(variants.Folder, ec);
     TRunUI ui(0);
-    int code = 1;
-    {
-        vcl::TUserInterfaceScope installed(ui);
-        code = RunCardWindow(request, ui);
-    }
-    std::printf("%s: the reports are in %s\n", code == 0 ? "Done" : "Finished with problems", folder.c_str());
+    int code = WithUserInterface(ui, [&] { return RunCardWindow(request, ui); });
+    if (code == 0) code = WithUserInterface(ui, [&] { return RunCardWindow(variants, ui); });
+    litter.Sweep();
+    std::printf("%s: %s %s\n",
+                code == 0 ? CaseMessageTxt("Готово", "Done").c_str()
+                          : CaseMessageTxt("Завершено с ошибками", "Finished with problems").c_str(),
+                CaseMessageTxt("отчёты в папке", "the reports are in").c_str(), folder.c_str());
     return code;
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -121,6 +122,12 @@ int DemoDbCommand(int argc, char** argv) {
     if (file.empty()) {
         std::fprintf(stderr, "console demo-db: the database FILE is missing\n\n");
         Usage(stderr);
+        return 2;
+    }
+    // An existing file is a bad argument like any other: it is never overwritten.
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) {
+        std::fprintf(stderr, "console demo-db: the file \"%s\" already exists\n", file.c_str());
         return 2;
     }
     TProgressBar bar;

@@ -1,5 +1,6 @@
 #include "OpenCommand.h"
 
+#include "CommandSupport.h"
 #include "PluginWindow.h"
 
 #include "R_CardsApi/R_CardsApi.h"
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,11 +60,15 @@ int OpenCommand(int argc, char** argv) {
         *target = argv[++i];
     }
 
+    // The window's send folder defaults to "Out" here, made when the window shows.
+    TFolderLitter litter;
+    litter.Watch((std::filesystem::current_path() / "Out").string());
     std::optional<TConsoleWindow> console;
     try {
         console.emplace(db, schema, version, service, mode);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "console open: %s\n", e.what());
+        litter.Sweep();
         return 1;
     }
     vcl::TCustomForm* form = console->Form();
@@ -77,6 +83,7 @@ int OpenCommand(int argc, char** argv) {
         code = 1;
     }
     console->End();
+    litter.Sweep();
     for (const std::string& closed : console->Host().Closed) std::printf("Service %s closed\n", closed.c_str());
     return code;
 }

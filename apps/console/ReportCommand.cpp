@@ -2,9 +2,15 @@
 
 #include "CommandSupport.h"
 
+#include "R_Cards/uCardReportOptions.h"
+#include "R_Cards/uEXLRuvCrdOth_TrnResult.h"
 #include "R_Cards/uEXLRuvCrd_Trn.h"
 #include "R_Cards/uEXLRuvCrd_TrnFlat.h"
 #include "R_Cards/uEXLRuvCrd_TrnNotFlat.h"
+#include "R_Cards/uEXLRuvCrd_TurnOilGoods.h"
+#include "R_Cards/uEXLRuvCrd_TurnOver_POS.h"
+#include "R_Cards/uEXLRuvCrd_TurnOver_POS_Services.h"
+#include "R_Cards/uEXLRuvCrd_TurnOver_Services.h"
 
 #include "ComUnits/uComDBFormLibInt.h"
 #include "ComUnits/uComFunctions.h"
@@ -37,7 +43,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,12 +58,13 @@ struct TReportRequest {
     std::vector<long long> Cards;
     rtl::TDateTime From, To;
     bool HaveFrom = false, HaveTo = false;
-    bool SumAmount = false, WrittenBonus = false, Goods = false, ClientDetail = false, Holders = false, PosAddress = false,
-         TotalsOnly = false;
+    bool SumAmount = false, WrittenBonus = false, Goods = false, ClientDetail = false, Holders = false,
+         PosAddress = false, TotalsOnly = false, Bonus = false, ServiceTotals = false, ServiceDetail = false;
     std::string PosKind = "ALL_EM";
     double DiscountFrom = 0, DiscountTo = 100;
-    bool AllSchemes = true;
-    std::vector<long long> Schemes;
+    // The lists chosen by number (schemes, points, oil-services, goods-services); a list
+    // not given, or "all", is every object of its kind.
+    std::map<std::string, std::vector<long long>> Lists;
 };
 
 // The report list entries this command runs, with their captions in the window's list.
@@ -66,21 +72,16 @@ struct TEntry {
     int Number;
     const char* Caption;
 };
-constexpr TEntry kEntries[] = {{0, "Отчет по обслуживаниям"}, {1, "Оборот по обслуживанию"}, {12, "Оборот по обслуживанию-2"}};
+constexpr TEntry kEntries[] = {
+    {0, "Отчет по обслуживаниям"},    {1, "Оборот по обслуживанию"},
+    {2, "Оборот по услугам"},         {3, "Оборот по ТО"},
+    {12, "Оборот по обслуживанию-2"}, {13, "Оборот по нефтепродуктам и сопутствующим товарам"}};
 
 const TEntry* FindEntry(int number) {
     for (const TEntry& e : kEntries)
         if (e.Number == number) return &e;
     return nullptr;
 }
-
-// The ownership kinds of service points by the names an operator types.
-struct TPosKind {
-    const char* Option;
-    const char* Param;
-};
-constexpr TPosKind kPosKinds[] = {{"all", "ALL_EM"},           {"own-emitent", "INT_EM"},    {"own-filial", "INT_FIL"},
-                                  {"other-filials", "EXT_FIL"}, {"other-emitents", "EXT_EM"}, {"all-other", "ALL_EXT"}};
 
 void Usage(std::FILE* out) {
     std::fprintf(out,
@@ -89,14 +90,19 @@ void Usage(std::FILE* out) {
                  "\n"
                  "Makes one report of the card report service over a processing database, without the\n"
                  "window, and saves it. A long run shows a progress bar; Ctrl+C cancels it and nothing is\n"
-                 "written (an existing file stays as it was). Exit code 0 when the report was saved or\n"
-                 "had no data, 1 when it failed, 2 for bad arguments, 130 when cancelled.\n"
+                 "written (an existing file stays as it was).\n"
                  "\n"
                  "Reports (--entry):\n"
                  "  0   Отчет по обслуживаниям     every servicing of the cards\n"
-                 "  1   Оборот по обслуживанию     servicings grouped by card (and client), card totals\n"
+                 "  1   Оборот по обслуживанию     servicings grouped by card (and client), card totals;\n"
+                 "                                 with --totals-only one row of totals per card\n"
+                 "  2   Оборот по услугам          per card, one row per service; totals per service\n"
+                 "  3   Оборот по ТО               per card, one row per service point (with\n"
+                 "                                 --service-detail per point and service)\n"
                  "  12  Оборот по обслуживанию-2   servicings by discount range and bonus scheme,\n"
                  "                                 cards counted per scheme\n"
+                 "  13  Оборот по нефтепродуктам и сопутствующим товарам\n"
+                 "                                 per card, oil products and goods apart and together\n"
                  "\n"
                  "Required:\n"
                  "  --db FILE          the processing database (console demo-db makes one)\n"
@@ -107,26 +113,76 @@ void Usage(std::FILE* out) {
                  "  --out FILE         the workbook to write; its extension chooses the format\n"
                  "\n"
                  "Options:\n"
-                 "  --user LOGIN             the operator the report names (default RUV)\n"
-                 "  --pos KIND               service points: all (default), own-emitent, own-filial,\n"
-                 "                           other-filials, other-emitents, all-other\n"
-                 "  --sum-amount             a total of the quantities\n"
-                 "  --written-bonus          written-off bonuses among the servicings (entries 0, 1)\n"
-                 "  --goods                  the goods transactions too (entry 0)\n"
-                 "  --client-detail          a group per client within each card (entry 1)\n"
-                 "  --holders                the card's holder in its heading (entry 1)\n"
-                 "  --pos-address            the service point's address column (entry 1)\n"
-                 "  --discount FROM-TO       discount percent range, FROM below TO (entry 12; default 0-100)\n"
-                 "  --schemes all|N[,N…]     bonus schemes (entry 12; default all)\n"
-                 "  -h, --help               show this help\n");
+                 "  --user LOGIN             the operator the report names (default RUV)\n");
+    // The report options are those of the card window's parameter pages (console run
+    // takes the same words).
+    for (const TCardReportOption& o : CardReportOptions()) {
+        std::vector<int> made;
+        for (const TEntry& e : kEntries)
+            if (CardOptionPlace(o, e.Number)) made.push_back(e.Number);
+        if (made.empty()) continue;
+        std::string head = "--" + std::string(o.Word) + (o.Value[0] ? " " + std::string(o.Value) : "");
+        std::string help = o.Help;
+        std::string entries;
+        for (std::size_t i = 0; i < made.size(); ++i) entries += (i ? ", " : "") + std::to_string(made[i]);
+        help += std::string(made.size() > 1 ? " (entries " : " (entry ") + entries + ")";
+        if (o.Kind == TCardOptionKind::Choice) help += ": " + CardPosChoiceWords(false);
+        std::fprintf(out, "%s", HelpEntry(head, help, 24).c_str());
+    }
+    std::fprintf(out,
+                 "  --lang ru|en             the language of the report and the messages\n"
+                 "  -h, --help               show this help\n"
+                 "\n"
+                 "Exit code 0 when the report was saved or had no data, 1 when it failed, 2 for bad\n"
+                 "arguments or values the database does not know (a card, a scheme, the database or the\n"
+                 "output folder), 130 when cancelled.\n");
 }
 
 // ---- parsing
+
+// A check box's word into the request.
+void TakeFlag(TReportRequest& r, const TCardReportOption& o, bool on) {
+    const std::string w = o.Word;
+    bool* flag = w == "sum-amount"       ? &r.SumAmount
+                 : w == "written-bonus"  ? &r.WrittenBonus
+                 : w == "goods"          ? &r.Goods
+                 : w == "client-detail"  ? &r.ClientDetail
+                 : w == "holders"        ? &r.Holders
+                 : w == "pos-address"    ? &r.PosAddress
+                 : w == "totals-only"    ? &r.TotalsOnly
+                 : w == "bonus"          ? &r.Bonus
+                 : w == "service-totals" ? &r.ServiceTotals
+                 : w == "service-detail" ? &r.ServiceDetail
+                                         : nullptr;
+    if (flag) *flag = on;
+}
+
+// A valued word into the request; answers the error naming the value, or nothing.
+std::string TakeValue(TReportRequest& r, const TCardReportOption& o, const std::string& text) {
+    switch (o.Kind) {
+        case TCardOptionKind::Choice: {
+            const TCardOptionChoice* c = FindCardPosChoice(text);
+            if (!c) return "\"" + text + "\" is not a kind of service points (" + CardPosChoiceWords(false) + ")";
+            r.PosKind = c->Param;
+            return {};
+        }
+        case TCardOptionKind::Range: return ReadPercentRange(text, r.DiscountFrom, r.DiscountTo);
+        case TCardOptionKind::List: {
+            std::vector<long long>& list = r.Lists[o.Word];
+            list.clear();
+            if (!rtl::SameText(rtl::Trim(text), "all") && !ParseNumberList(text, list))
+                return "\"" + text + "\" is neither \"all\" nor numbers separated by commas";
+            return {};
+        }
+        default: return {};
+    }
+}
 
 // Parses the arguments; answers an error text ("" when they are sound).
 std::string Parse(int argc, char** argv, TReportRequest& r, bool& help) {
     help = false;
     std::set<std::string> seen;
+    std::vector<const TCardReportOption*> words;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "-h" || a == "--help") {
@@ -136,64 +192,65 @@ std::string Parse(int argc, char** argv, TReportRequest& r, bool& help) {
         if (!seen.insert(a).second) return "the option " + a + " is given twice";
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         auto needs = [&](const char* v) { return v ? std::string() : a + " needs a value"; };
-        if (a == "--db" || a == "--out" || a == "--user" || a == "--entry" || a == "--cards" || a == "--from" || a == "--to" ||
-            a == "--pos" || a == "--discount" || a == "--schemes") {
-            const char* v = value();
-            if (!v) return needs(v);
-            const std::string text = v;
-            if (a == "--db") r.Db = text;
-            else if (a == "--out") r.Out = text;
-            else if (a == "--user") r.User = text;
-            else if (a == "--entry") {
-                long long n = 0;
-                if (!ParseWhole(text, n) || !FindEntry(static_cast<int>(n)))
-                    return "--entry " + text + " is not a report this command makes (0, 1 or 12)";
-                r.Entry = static_cast<int>(n);
-            } else if (a == "--cards") {
-                if (rtl::SameText(rtl::Trim(text), "all")) r.AllCards = true;
-                else if (rtl::Trim(text).empty()) return "--cards names no card";
-                else if (!ParseNumberList(text, r.Cards)) return "--cards \"" + text + "\" is neither \"all\" nor card numbers separated by commas";
-            } else if (a == "--from" || a == "--to") {
-                rtl::TDateTime when;
-                bool hasTime = false;
-                if (!ParseDate(text, when, hasTime)) return a + " \"" + text + "\" is not a date (YYYY-MM-DD or DD.MM.YYYY, a time may follow)";
-                if (a == "--from") {
-                    r.From = when;
-                    r.HaveFrom = true;
-                } else {
-                    // A day without a time ends at its last millisecond, as the window's period does.
-                    r.To = hasTime ? when : rtl::TDateTime(when.Value() + (86400000.0 - 1.0) / 86400000.0);
-                    r.HaveTo = true;
-                }
-            } else if (a == "--pos") {
-                const TPosKind* kind = nullptr;
-                for (const TPosKind& k : kPosKinds)
-                    if (rtl::SameText(text, k.Option) || rtl::SameText(text, k.Param)) kind = &k;
-                if (!kind) return "--pos \"" + text + "\" is not a kind of service points (all, own-emitent, own-filial, other-filials, other-emitents, all-other)";
-                r.PosKind = kind->Param;
-            } else if (a == "--discount") {
-                const std::size_t dash = text.find('-');
-                char* e1 = nullptr;
-                char* e2 = nullptr;
-                const std::string lo = dash == std::string::npos ? "" : text.substr(0, dash), hi = dash == std::string::npos ? "" : text.substr(dash + 1);
-                r.DiscountFrom = std::strtod(lo.c_str(), &e1);
-                r.DiscountTo = std::strtod(hi.c_str(), &e2);
-                if (lo.empty() || hi.empty() || *e1 || *e2 || r.DiscountFrom < 0 || r.DiscountTo > 100)
-                    return "--discount \"" + text + "\" is not a range FROM-TO of percents between 0 and 100";
-                if (!(r.DiscountFrom < r.DiscountTo)) return "--discount " + text + ": the range must begin below its end";
-            } else if (a == "--schemes") {
-                if (rtl::SameText(rtl::Trim(text), "all")) r.AllSchemes = true;
-                else if (!ParseNumberList(text, r.Schemes)) return "--schemes \"" + text + "\" is neither \"all\" nor scheme numbers separated by commas";
-                else r.AllSchemes = false;
+        // The report options by their words, from the card window's table; a check box's
+        // word may come as "--no-WORD".
+        const bool no = a.rfind("--no-", 0) == 0;
+        const TCardReportOption* option = a.rfind("--", 0) == 0 ? FindCardReportOption(a.substr(2)) : nullptr;
+        if (!option && no) {
+            option = FindCardReportOption(a.substr(5));
+            if (option && option->Kind != TCardOptionKind::Flag) option = nullptr;
+        }
+        if (option) {
+            if (std::find(words.begin(), words.end(), option) != words.end())
+                return "the option --" + std::string(option->Word) + " is given twice";
+            words.push_back(option);
+            if (option->Kind == TCardOptionKind::Flag) {
+                TakeFlag(r, *option, !(no && option->Word != a.substr(2)));
+                continue;
             }
-        } else if (a == "--sum-amount") r.SumAmount = true;
-        else if (a == "--written-bonus") r.WrittenBonus = true;
-        else if (a == "--goods") r.Goods = true;
-        else if (a == "--client-detail") r.ClientDetail = true;
-        else if (a == "--holders") r.Holders = true;
-        else if (a == "--pos-address") r.PosAddress = true;
-        else if (a == "--totals-only") r.TotalsOnly = true;
-        else return "unknown argument \"" + a + "\"";
+            const char* v = value();
+            if (!v) return needs(v) + " (" + option->Value + ")";
+            if (std::string error = TakeValue(r, *option, v); !error.empty()) return a + " " + error;
+            continue;
+        }
+        if (a != "--db" && a != "--out" && a != "--user" && a != "--entry" && a != "--cards" && a != "--from" &&
+            a != "--to")
+            return "unknown argument \"" + a + "\"";
+        const char* v = value();
+        if (!v) return needs(v);
+        const std::string text = v;
+        if (a == "--db")
+            r.Db = text;
+        else if (a == "--out")
+            r.Out = text;
+        else if (a == "--user")
+            r.User = text;
+        else if (a == "--entry") {
+            long long n = 0;
+            if (!ParseWhole(text, n) || !FindEntry(static_cast<int>(n)))
+                return "--entry " + text + " is not a report this command makes (0, 1, 2, 3, 12 or 13)";
+            r.Entry = static_cast<int>(n);
+        } else if (a == "--cards") {
+            if (rtl::SameText(rtl::Trim(text), "all"))
+                r.AllCards = true;
+            else if (rtl::Trim(text).empty())
+                return "--cards names no card";
+            else if (!ParseNumberList(text, r.Cards))
+                return "--cards \"" + text + "\" is neither \"all\" nor card numbers separated by commas";
+        } else {
+            rtl::TDateTime when;
+            bool hasTime = false;
+            if (!ParseDate(text, when, hasTime))
+                return a + " \"" + text + "\" is not a date (YYYY-MM-DD or DD.MM.YYYY, a time may follow)";
+            if (a == "--from") {
+                r.From = when;
+                r.HaveFrom = true;
+            } else {
+                // A day without a time ends at its last millisecond, as the window's period does.
+                r.To = hasTime ? when : rtl::EndOfTheDay(when);
+                r.HaveTo = true;
+            }
+        }
     }
     if (r.Db.empty()) return "--db FILE is missing";
     if (r.Entry < 0) return "--entry N is missing";
@@ -204,7 +261,10 @@ std::string Parse(int argc, char** argv, TReportRequest& r, bool& help) {
     if (r.Out.empty()) return "--out FILE is missing";
     const std::string ext = rtl::LowerCase(rtl::ExtractFileExt(r.Out));
     if (ext != ".xlsx" && ext != ".xls" && ext != ".xlsm") return "--out \"" + r.Out + "\": the file must end in .xlsx, .xls or .xlsm";
-    if (r.TotalsOnly) return "the turnover totals of entry 1 (--totals-only) are not available in this version";
+    for (const TCardReportOption* o : words)
+        if (!CardOptionPlace(*o, r.Entry))
+            return "--" + std::string(o->Word) + " is an option of entry " + CardOptionEntries(*o) + ", not of entry " +
+                   std::to_string(r.Entry) + " (its options: " + CardOptionsOfEntry(r.Entry) + ")";
     return {};
 }
 
@@ -231,6 +291,12 @@ private:
 };
 
 // ---- the run
+
+// A value of the command line the database or the file system does not know: the same
+// exit code as any other bad argument.
+struct TBadValue : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 struct TFree {
     void operator()(rtl::TObject* o) const { rtl::TObject::Free(o); }
@@ -272,27 +338,68 @@ void SendCards(vcl::TComponent* owner, ora::TOraSession* s, const std::string& s
     });
 }
 
-// The bonus schemes of entry 12 into their temporary list (every scheme when none is named).
-void SendSchemes(vcl::TComponent* owner, ora::TOraSession* s, const std::string& schema, const TReportRequest& r) {
-    TDBItemList list;
-    if (!r.AllSchemes) {
-        std::set<long long> known;
-        auto* q = vcl::Create<ora::TOraQuery>(owner);
-        q->SetSession(s);
-        q->SetSQLText("SELECT RUV_TYPE, NAME FROM " + schema + ".BONUS_SCHEME");
-        q->Open();
-        std::map<long long, std::string> names;
-        for (q->First(); !q->Eof(); q->Next()) names[q->FieldByName("RUV_TYPE")->GetAsInteger()] = q->FieldByName("NAME")->GetAsString();
-        for (long long n : r.Schemes) {
-            if (!names.count(n)) throw rtl::Exception("there is no bonus scheme " + std::to_string(n) + " in the database");
-            list.Add(new TDBItem(names[n], static_cast<double>(n)));
+// The objects of a list chosen by number as the window's selection dialog gives them
+// (every object of the kind when none is named): a number the database does not know is
+// refused, naming it. `objects` answers the kind's numbers and names.
+void ChosenItems(TDBItemList& list, vcl::TComponent* owner, ora::TOraSession* s, const std::vector<long long>& numbers,
+                 const std::string& what, const std::string& objects) {
+    if (numbers.empty()) return;
+    auto* q = vcl::Create<ora::TOraQuery>(owner);
+    q->SetSession(s);
+    q->SetSQLText(objects);
+    q->Open();
+    std::map<long long, std::string> names;
+    for (q->First(); !q->Eof(); q->Next())
+        names[static_cast<long long>(q->Fields(0)->GetAsFloat())] = q->Fields(1)->GetAsString();
+    for (long long n : numbers) {
+        if (!names.count(n)) throw TBadValue("there is no " + what + " " + std::to_string(n) + " in the database");
+        list.Add(new TDBItem(names[n], static_cast<double>(n)));
+    }
+}
+
+// A list into its temporary list through the window's sender of the kind: ALL_RECORD
+// when the list is empty (every object), DATA_TYPE for a typed service list.
+void SendList(vcl::TComponent* owner, ora::TOraSession* s, const std::string& schema, const std::string& procedure,
+              const std::string& listParam, const TDBItemList& list, const std::string& dataType = {}) {
+    TOracleDBItem array(s, -1, list, schema);
+    ora::TOraStoredProc* send = Proc(owner, s, schema + ".RUV_REPORT_TEMP_PACK." + procedure);
+    send->ParamByName(listParam).SetAsObject(array.ArrayObject);
+    send->ParamByName("ALL_RECORD").SetAsInteger(list.Count() == 0 ? 1 : 0);
+    if (!dataType.empty()) send->ParamByName("DATA_TYPE").SetAsString(dataType);
+    send->ExecProc();
+}
+
+// The lists the entry's procedures read, as the window sends them for it: the bonus
+// schemes of entry 12, the service points of entry 3, the oil products and goods of
+// entry 13.
+void SendLists(vcl::TComponent* owner, ora::TOraSession* s, const std::string& schema, const TReportRequest& r) {
+    const auto numbers = [&r](const char* word) {
+        auto it = r.Lists.find(word);
+        return it == r.Lists.end() ? std::vector<long long>{} : it->second;
+    };
+    if (r.Entry == 12) {
+        TDBItemList schemes;
+        ChosenItems(schemes, owner, s, numbers("schemes"), "bonus scheme",
+                    "SELECT RUV_TYPE, NAME FROM " + schema + ".BONUS_SCHEME");
+        SendList(owner, s, schema, "GET_SELECT_SHEM_LIST", "PID_SHEM_LIST", schemes);
+    }
+    if (r.Entry == 3) {
+        TDBItemList points;
+        ChosenItems(points, owner, s, numbers("points"), "service point",
+                    "SELECT ID_POS, NAME FROM " + schema + ".POS");
+        SendList(owner, s, schema, "GET_SELECT_POSLIST", "PID_POSLIST", points);
+    }
+    if (r.Entry == 13) {
+        const std::string services = "SELECT ID_SERVICE, NAME FROM " + schema + ".SERVICE";
+        for (const auto& [word, type] : {std::pair{"goods-services", "good"}, std::pair{"oil-services", "oil"}}) {
+            ora::TOraStoredProc* clear = Proc(owner, s, schema + ".RUV_REPORT_TEMP_PACK.CLEAR_OF_DATATYPE");
+            clear->ParamByName("PDATA_TYPE").SetAsString(type);
+            clear->ExecProc();
+            TDBItemList chosen;
+            ChosenItems(chosen, owner, s, numbers(word), "service", services);
+            SendList(owner, s, schema, "GET_SELECT_SERVICELIST_TYPE", "PID_SERVICELIST", chosen, type);
         }
     }
-    TOracleDBItem array(s, -1, list, schema);
-    ora::TOraStoredProc* send = Proc(owner, s, schema + ".RUV_REPORT_TEMP_PACK.GET_SELECT_SHEM_LIST");
-    send->ParamByName("PID_SHEM_LIST").SetAsObject(array.ArrayObject);
-    send->ParamByName("ALL_RECORD").SetAsInteger(list.Count() == 0 ? 1 : 0);
-    send->ExecProc();
 }
 
 std::string SizeText(std::uintmax_t bytes) {
@@ -305,10 +412,14 @@ std::string SizeText(std::uintmax_t bytes) {
 int Run(const TReportRequest& r) {
     const auto started = std::chrono::steady_clock::now();
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(r.Db, ec)) throw rtl::Exception("the database \"" + r.Db + "\" does not exist");
+    if (!std::filesystem::is_regular_file(r.Db, ec))
+        throw TBadValue("the database \"" + r.Db + "\" does not exist (make one with: console demo-db \"" + r.Db +
+                        "\")");
     const std::string folder = rtl::ExtractFileDir(rtl::ExpandFileName(r.Out));
-    if (!std::filesystem::is_directory(folder, ec)) throw rtl::Exception("the output folder \"" + folder + "\" does not exist");
-    if (::access(folder.c_str(), W_OK) != 0) throw rtl::Exception("the output folder \"" + folder + "\" cannot be written to");
+    if (!std::filesystem::is_directory(folder, ec))
+        throw TBadValue("the output folder \"" + folder + "\" does not exist");
+    if (::access(folder.c_str(), W_OK) != 0)
+        throw TBadValue("the output folder \"" + folder + "\" cannot be written to");
 
     std::unique_ptr<vcl::TComponent, TFree> owner(vcl::Create<vcl::TComponent>(nullptr));
     auto* session = vcl::Create<ora::TOraSession>(owner.get());
@@ -324,19 +435,19 @@ int Run(const TReportRequest& r) {
         std::string unknown;
         for (long long c : r.Cards)
             if (!known.count(c)) unknown += (unknown.empty() ? "" : ", ") + std::to_string(c);
-        if (!unknown.empty()) throw rtl::Exception("no such card in the database: " + unknown);
+        if (!unknown.empty()) throw TBadValue("no such card in the database: " + unknown);
         cards = r.Cards;
     }
     if (cards.empty()) throw rtl::Exception("the database has no cards");
     SendCards(owner.get(), session, schema, cards);
-    if (r.Entry == 12) SendSchemes(owner.get(), session, schema, r);
+    SendLists(owner.get(), session, schema, r);
 
     // The window's parameter set, and the states of the window's controls the reports read.
     TMyParams params;
     params.CreateParam(ptBoolean, "ISGroup")->SetAsBoolean(false);
-    params.CreateParam(ptBoolean, "SRVDetail")->SetAsBoolean(false);
+    params.CreateParam(ptBoolean, "SRVDetail")->SetAsBoolean(r.ServiceDetail);
     params.CreateParam(ptBoolean, "SUMAmount")->SetAsBoolean(r.SumAmount);
-    params.CreateParam(ptBoolean, "BNSDetail")->SetAsBoolean(false);
+    params.CreateParam(ptBoolean, "BNSDetail")->SetAsBoolean(r.Bonus);
     rtl::IPtr<IParamDM> paramDM = GetIntParamDM(session, schema);
     const std::string posCode = paramDM->GetParamText(r.PosKind, "");
     if (posCode.empty()) throw rtl::Exception("the server's parameters have no code for the service points " + r.PosKind);
@@ -348,19 +459,41 @@ int Run(const TReportRequest& r) {
     params.CreateParam(ptFloat, "numedtDscntRangeB12")->SetValue(r.DiscountFrom);
     params.CreateParam(ptFloat, "numedtDscntRangeE12")->SetValue(r.DiscountTo);
 
-    TEXLRuvCrd_Trn* trn = nullptr;
-    TEXLRuvCrd_TrnNotFlat* notFlat = nullptr;
+    // The report of the entry with the flags the window sets on it (FormReport_EXL).
     TEXLBaseRuvRep_OthersCards* report = nullptr;
     switch (r.Entry) {
-        case 0:
-            report = trn = vcl::Create<TEXLRuvCrd_Trn>(nullptr, session, schema);
+        case 0: {
+            auto* trn = vcl::Create<TEXLRuvCrd_Trn>(nullptr, session, schema);
             trn->UseIBSTrn = r.Goods;
+            report = trn;
             break;
+        }
         case 1:
-            report = notFlat = vcl::Create<TEXLRuvCrd_TrnNotFlat>(nullptr, session, schema);
-            notFlat->ShowHolders = r.Holders;
-            notFlat->ShowPOSAddress = r.PosAddress;
+            if (r.TotalsOnly) {
+                auto* totals = vcl::Create<TEXLRuvCrdOth_TrnResult>(nullptr, session, schema);
+                totals->ShowHolders = r.Holders;
+                report = totals;
+            } else {
+                auto* notFlat = vcl::Create<TEXLRuvCrd_TrnNotFlat>(nullptr, session, schema);
+                notFlat->ShowHolders = r.Holders;
+                notFlat->ShowPOSAddress = r.PosAddress;
+                report = notFlat;
+            }
             break;
+        case 2: {
+            auto* services = vcl::Create<TEXLRuvCrd_TurnOver_Services>(nullptr, session, schema);
+            services->ShowTotalOfService = r.ServiceTotals;
+            services->UseIBSTrn = r.Goods;
+            report = services;
+            break;
+        }
+        case 3:
+            if (r.ServiceDetail)
+                report = vcl::Create<TEXLRuvCrd_TurnOver_POS_Services>(nullptr, session, schema);
+            else
+                report = vcl::Create<TEXLRuvCrd_TurnOver_POS>(nullptr, session, schema);
+            break;
+        case 13: report = vcl::Create<TEXLRuvCrd_TurnOilGoods>(nullptr, session, schema); break;
         default: report = vcl::Create<TEXLRuvCrd_TrnFlat>(nullptr, session, schema); break;
     }
     // From here on the report lives as long as its interface does.
@@ -393,22 +526,25 @@ int ReportCommand(int argc, char** argv) {
     const std::string error = Parse(argc, argv, request, help);
     if (const auto end = EndAfterParse("report", error, help, Usage)) return *end;
     TReportTerminal terminal;
-    vcl::TUserInterfaceScope installed(terminal);
-    std::optional<TInterruptScope> interrupt(std::in_place);
-    int code = 1;
-    try {
-        code = Run(request);
-    } catch (const std::exception& e) {
-        if (IsUserBreak(e) || gInterrupted) {
-            std::fprintf(stderr, "console report: cancelled; nothing was written\n");
-            code = 130;
-        } else {
+    return WithUserInterface(terminal, [&] {
+        try {
+            return Run(request);
+        } catch (const TBadValue& e) {
+            std::fprintf(stderr, "console report: %s\n", e.what());
+            return 2;
+        } catch (const std::exception& e) {
+            if (IsUserBreak(e) || gInterrupted) {
+                std::fprintf(stderr, "console report: cancelled; nothing was written\n");
+                return 130;
+            }
             const std::string text = rtl::Trim(e.what());
             if (terminal.Shown(text)) std::fprintf(stderr, "console report: the report was not made\n");
             else std::fprintf(stderr, "console report: the report was not made: %s\n", text.c_str());
-            code = 1;
+            // The format follows the name given: a sheet beyond .xls wants another name.
+            if (text.find("an .xls file holds at most") != std::string::npos)
+                std::fprintf(stderr,
+                             "console report: give --out a name ending in .xlsx or .xlsm for a report that large\n");
+            return 1;
         }
-    }
-    interrupt.reset();
-    return code;
+    });
 }

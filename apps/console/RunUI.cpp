@@ -2,9 +2,19 @@
 
 #include "res/Ucomlanguages.h"
 #include "res/Ucomresources.h"
+#include "rtl/Strings.h"
 #include "vcl/Forms.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+
+TRunUI::TRunUI(int answer, bool quiet)
+    : answer_(answer),
+      quiet_(quiet),
+      terminal_(stderr, stdin, 0),
+      live_(stderr, stdin, ::isatty(STDERR_FILENO) ? 1 : 0),
+      tty_(::isatty(STDERR_FILENO) != 0) {}
 
 int TRunUI::MessageBox(const vcl::TMessageBoxInfo& box) {
     const vcl::TMsgIcon icon = box.Icon();
@@ -39,8 +49,8 @@ public:
 
 std::unique_ptr<vcl::TProgressView> TRunUI::OpenProgress(const std::string& caption, const std::string& text,
                                                          int count) {
-    if (quiet_) return std::make_unique<TCancelableProgress>(std::make_unique<TSilentProgress>());
-    return std::make_unique<TCancelableProgress>(terminal_.OpenProgress(caption, text, count));
+    if (quiet_ || !tty_) return std::make_unique<TCancelableProgress>(std::make_unique<TSilentProgress>());
+    return std::make_unique<TCancelableProgress>(live_.OpenProgress(caption, text, count));
 }
 
 void TRunUI::ShowList(const std::vector<std::string>& lines, const std::string& caption) {
@@ -74,6 +84,21 @@ bool TRunUI::LastListHasFailures() const {
     return false;
 }
 
+std::vector<std::string> TRunUI::LastListSection(const std::string& heading) const {
+    std::vector<std::string> out;
+    bool in = false;
+    for (const std::string& line : list_) {
+        // A heading line ends with ":" after the dotted separator.
+        const bool isHeading = line.find(" ....") != std::string::npos && !line.empty() && line.back() == ':';
+        if (isHeading) {
+            in = line.find(heading + ":") != std::string::npos;
+            continue;
+        }
+        if (in && !rtl::Trim(line).empty()) out.push_back(line);
+    }
+    return out;
+}
+
 std::vector<std::string> TRunUI::LastListFiles() const {
     std::vector<std::string> files;
     for (const std::string& line : list_) {
@@ -82,10 +107,4 @@ std::vector<std::string> TRunUI::LastListFiles() const {
             files.push_back(line.substr(open + 1, close - open - 1));
     }
     return files;
-}
-
-int WithRunUI(TRunUI& ui, const std::function<int()>& work) {
-    vcl::TUserInterfaceScope installed(ui);
-    TInterruptScope interrupt;
-    return work();
 }

@@ -7,6 +7,8 @@
 
 #include "ora/Engine.h"
 #include "ora/OraSession.h"
+#include "res/Ucomlanguages.h"
+#include "res/Ucomresources.h"
 #include "rtl/Files.h"
 #include "rtl/Strings.h"
 #include "vcl/Forms.h"
@@ -142,6 +144,40 @@ TNames Column(ora::IEngineConnection& db, const char* sql) {
     while (st->Step())
         out.push_back(st->ColumnType(0) == ora::TEngineType::Null ? "?" : std::string(st->ColumnText(0)));
     return SortedNames(std::move(out));
+}
+
+std::string Joined(const std::vector<std::string>& lines, const char* separator) {
+    std::string out;
+    for (const std::string& l : lines) {
+        std::string clean;
+        for (char c : l)
+            if (c != '\r' && c != '\n') clean += c;
+        if (!rtl::Trim(clean).empty()) out += (out.empty() ? "" : separator) + clean;
+    }
+    return out;
+}
+
+// The summary's lines under the headings of reports not saved, not made or refused.
+std::string FailedLines(const TRunUI& ui) {
+    std::string out;
+    for (const res::TAplResString* heading : {&rstrNotSaved, &rstrRepsIsNotCreated, &rstrRefusedRepsCreation})
+        for (const std::string& line : ui.LastListSection(TranslateAplText(*heading)))
+            out += "\n  " + TranslateAplText(*heading) + ": " + rtl::Trim(line);
+    return out;
+}
+
+// The servicings of the cards in the period the reports of the soak count (not the goods
+// transactions).
+long long Servicings(ora::IEngineConnection& db, const TNames& cards, rtl::TDateTime from, rtl::TDateTime to) {
+    std::string list;
+    for (const std::string& c : cards) list += (list.empty() ? "" : ",") + c;  // digits only
+    auto st = db.Prepare(
+        "SELECT count(*) FROM SERVICING t JOIN CARD c ON c.ID_CARD = t.ID_CARD WHERE t.IS_IBS = 0 AND "
+        "c.NAME IN (" +
+        list + ") AND t.DATEOF >= ?1 AND t.DATEOF <= ?2");
+    st->Bind(1, from.Value());
+    st->Bind(2, to.Value());
+    return st->Step() ? st->ColumnInt(0) : 0;
 }
 
 // Fails the round when what the database or the window holds is not the choice.
@@ -290,11 +326,23 @@ int Soak(const TSoakRequest& r, TRunUI& ui) {
                 if (ui.LastList().empty()) throw std::runtime_error("the run button made no report");
                 if (ui.Problems().size() > problems)
                     throw std::runtime_error("the run showed \"" + ui.Problems().back() + "\"");
-                if (ui.LastListHasFailures()) throw std::runtime_error("the run did not make every report");
+                if (ui.LastListHasFailures())
+                    throw std::runtime_error("the run did not make every report:" + FailedLines(ui));
                 const std::vector<std::string> saved = ui.LastListFiles();
-                if (saved.size() != r.Reports.size())
+                const std::vector<std::string> empty = ui.LastListSection(TranslateAplText(rstrNoDataOnReps));
+                if (saved.size() + empty.size() != r.Reports.size())
                     throw std::runtime_error("the run saved " + std::to_string(saved.size()) + " of " +
-                                             std::to_string(r.Reports.size()) + " report(s)");
+                                             std::to_string(r.Reports.size()) + " report(s), " +
+                                             std::to_string(empty.size()) + " without data; the summary:\n  " +
+                                             Joined(ui.LastList(), "\n  "));
+                // A report without data is right only when the database has no servicing of
+                // the chosen cards in the period.
+                if (!empty.empty())
+                    if (const long long rows = Servicings(db, chosen, window.PeriodBegin(), window.PeriodEnd());
+                        rows > 0)
+                        throw std::runtime_error(
+                            std::to_string(empty.size()) + " report(s) had no data, but the database holds " +
+                            std::to_string(rows) + " servicing(s) of the chosen cards in the period");
                 lastRun = std::chrono::steady_clock::now();
                 for (const std::string& file : saved) ExpectWholeWorkbook(file);
                 files += static_cast<long long>(saved.size());
@@ -303,6 +351,7 @@ int Soak(const TSoakRequest& r, TRunUI& ui) {
                 std::printf("round %lld: ticked %s (%s); saved", round, Listed(chosen).c_str(),
                             way == 0 ? "one by one" : way == 1 ? "after untick all" : "tick all, untick the rest");
                 for (const std::string& file : saved) std::printf(" <%s>", file.c_str());
+                if (!empty.empty()) std::printf("; no data: %zu (none in the database either)", empty.size());
                 std::printf("\n");
                 std::fflush(stdout);
             } catch (const std::exception& e) {
@@ -339,6 +388,10 @@ int SoakCommand(int argc, char** argv) {
     }
     request.Folder = std::filesystem::absolute(request.Folder).lexically_normal().string();
     // The reports' questions take their default buttons; errors are remembered and end the run.
+    TFolderLitter litter;
+    litter.Watch((std::filesystem::current_path() / "Out").string());
     TRunUI ui(0, true);
-    return WithRunUI(ui, [&] { return Soak(request, ui); });
+    const int code = WithUserInterface(ui, [&] { return Soak(request, ui); });
+    litter.Sweep();
+    return code;
 }

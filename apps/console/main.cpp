@@ -1,6 +1,7 @@
 // The console host: it plays the operator console for the card report plug-in. It loads
 // R_Cards.dll from its own folder, knowing nothing of the library but its three exported
 // entry points, and lists the services the library offers.
+#include "CommandSupport.h"
 #include "ConsoleHost.h"
 #include "DemoCommand.h"
 #include "DemoDbCommand.h"
@@ -48,7 +49,9 @@ void PrintUsage(std::FILE* out) {
                  "            database under concurrent use (console soak --help)\n"
                  "\n"
                  "Options:\n"
-                 "  -h, --help  show this help (also: console <command> --help)\n",
+                 "  --lang ru|en  the language of the window, the reports and the messages, for any\n"
+                 "                command (default: English when LANG names it, else Russian)\n"
+                 "  -h, --help    show this help (also: console <command> --help)\n",
                  kPluginName);
 }
 
@@ -89,9 +92,43 @@ int List() {
     return count > 0 ? 0 : 1;
 }
 
+// Takes "--lang X" out of the arguments, whichever command they are for, and selects the
+// language; answers the error, or nothing.
+std::string TakeLanguage(int& argc, char** argv) {
+    std::string given;
+    int out = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--lang") == 0) {
+            if (i + 1 >= argc) return "--lang needs a value (ru or en)";
+            given = argv[++i];
+            if (given.empty()) return "--lang needs a value (ru or en)";
+            continue;
+        }
+        argv[out++] = argv[i];
+    }
+    argc = out;
+    argv[argc] = nullptr;
+    return SelectLanguage(given);
+}
+
+int Dispatch(int argc, char** argv);
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const std::string error = TakeLanguage(argc, argv); !error.empty()) {
+        std::fprintf(stderr, "console: %s\n", error.c_str());
+        return 2;
+    }
+    const int code = Dispatch(argc, argv);
+    // The workbooks the viewer was handed live as long as the console (and its viewers).
+    RemoveViewerWorkbooks();
+    return code;
+}
+
+namespace {
+
+int Dispatch(int argc, char** argv) {
     if (argc < 2) {
         PrintUsage(stderr);
         return 2;
@@ -126,3 +163,5 @@ int main(int argc, char** argv) {
     PrintUsage(stderr);
     return 2;
 }
+
+}  // namespace

@@ -4,13 +4,11 @@
 #include "formlib/GridDialogs.h"
 #include "res/Ucomlanguages.h"
 #include "rtl/Exceptions.h"
+#include "rtl/ExclusiveFiles.h"
 #include "rtl/Files.h"
 #include "rtl/Strings.h"
 #include "xl/Shell.h"
 #include "xl/WorkbookFile.h"
-
-#include <atomic>
-#include <unistd.h>
 
 namespace formlib {
 
@@ -174,10 +172,15 @@ std::unique_ptr<xl::TWorkbook> BuildGridReport(db::TDataSet* master, db::TDataSe
 void PrintGridReport(db::TDataSet* master, db::TDataSet* detail, const std::string& masterHint,
                      const std::string& detailHint, const std::string& title) {
     std::unique_ptr<xl::TWorkbook> book = BuildGridReport(master, detail, masterHint, detailHint, title);
-    static std::atomic<int> counter{0};
-    const std::string file = rtl::GetTempDir() + "GridReport_" + std::to_string(::getpid()) + "_" +
-                             std::to_string(++counter) + ".xlsx";
-    xl::SaveWorkbook(*book, file);
+    // A name of our own in the shared temporary folder, taken before the workbook is
+    // saved over it: nothing planted there is replaced or written through.
+    const std::string file = rtl::CreateWorkFile(rtl::GetTempDir() + "GridReport", ".xlsx").Name();
+    try {
+        xl::SaveWorkbook(*book, file);
+    } catch (...) {
+        rtl::DeleteFile(file);
+        throw;
+    }
     try {
         xl::TSpreadsheetShell::Instance().Print(file, "", 1);
     } catch (...) {

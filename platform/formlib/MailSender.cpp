@@ -3,6 +3,7 @@
 #include "formlib/MimeMessage.h"
 #include "formlib/SmtpClient.h"
 #include "res/Ucomlanguages.h"
+#include "rtl/ExclusiveFiles.h"
 #include "rtl/Files.h"
 #include "rtl/IniFile.h"
 #include "rtl/Strings.h"
@@ -10,7 +11,11 @@
 
 #include <minizip/zip.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -39,10 +44,25 @@ private:
     std::string path_;
 };
 
+// The archive library's open: a stream over the descriptor of the file claimed for it.
+voidpf ZCALLBACK OpenClaimedFile(voidpf opaque, const void*, int) {
+    const int fd = ::fcntl(static_cast<rtl::TNewFile*>(opaque)->Handle(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) ::close(fd);
+    return f;
+}
+
 // Packs the files into a zip archive at `archive`; names inside are the files' names,
-// made unique, in UTF-8. Raises EInOutError naming what failed.
+// made unique, in UTF-8. The archive is a new file of ours, written through the
+// descriptor it was created with. Raises EInOutError naming what failed.
 void PackFiles(const std::string& archive, const std::vector<std::string>& files) {
-    zipFile zip = zipOpen64(archive.c_str(), APPEND_STATUS_CREATE);
+    rtl::TNewFile file = rtl::CreateNewFile(archive, false);
+    zlib_filefunc64_def io{};
+    fill_fopen64_filefunc(&io);
+    io.zopen64_file = &OpenClaimedFile;
+    io.opaque = &file;
+    zipFile zip = zipOpen2_64(archive.c_str(), APPEND_STATUS_CREATE, nullptr, &io);
     if (!zip) throw rtl::EInOutError("Cannot create the archive \"" + archive + "\"");
     std::set<std::string> used;
     bool ok = true;

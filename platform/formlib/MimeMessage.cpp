@@ -6,6 +6,7 @@
 #include "rtl/Strings.h"
 #include "rtl/Utf8.h"
 
+#include <cctype>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -60,6 +61,13 @@ std::string InCharset(std::string_view utf8, const TCharset& cs) {
     return cs.cp1251 ? rtl::Utf8ToCp1251(utf8) : std::string(utf8);
 }
 
+// The letter's character set where it holds every character of the text, else UTF-8: a
+// character the code page lacks would reach the reader as "?".
+TCharset CharsetFor(std::string_view utf8, const TCharset& cs) {
+    if (cs.cp1251 && rtl::Cp1251ToUtf8(rtl::Utf8ToCp1251(utf8)) != utf8) return {"utf-8", false};
+    return cs;
+}
+
 // Header texts may not hold line breaks: they would start new headers.
 std::string OneLine(std::string_view s) {
     std::string out(s);
@@ -112,9 +120,29 @@ std::string RfcDate(std::time_t date) {
     return text;
 }
 
+// A display name as a phrase of the address header. Plain words go as they are; ASCII text
+// with a character that means something in an address ("Billing <b@x>, y") goes as one
+// quoted string, so it can add no address of its own; other text as encoded words.
+std::string DisplayName(std::string_view name, const TCharset& cs) {
+    const std::string text = OneLine(name);
+    if (!IsAscii(text)) return EncodeHeaderText(text, cs.label);
+    static const std::string_view kWordCharacters = "!#$%&'*+-/=?^_`{|}~ ";
+    bool plain = text.find("=?") == std::string::npos;
+    for (char c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && kWordCharacters.find(c) == std::string_view::npos)
+            plain = false;
+    if (plain) return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
 std::string AddressHeader(std::string_view name, const std::string& address, const TCharset& cs) {
     if (name.empty()) return "<" + address + ">";
-    return EncodeHeaderText(name, cs.label) + " <" + address + ">";
+    return DisplayName(name, cs) + " <" + address + ">";
 }
 
 std::string Joined(const std::vector<std::string>& items) {
@@ -142,7 +170,7 @@ std::vector<std::string> SplitAddresses(std::string_view list) {
 std::string EncodeHeaderText(std::string_view utf8, std::string_view charset) {
     const std::string text = OneLine(utf8);
     if (IsAscii(text)) return text;
-    const TCharset cs = CharsetOf(charset);
+    const TCharset cs = CharsetFor(text, CharsetOf(charset));
     // Encoded words of at most 75 characters, split between characters, folded onto
     // continuation lines.
     const std::size_t maxBytes = 45 - cs.label.size() / 2;
@@ -193,12 +221,13 @@ std::string BuildMessage(const TEMailMessageComInfo& from, const TEMailMessageTo
     m += "This is a multi-part message in MIME format.";
     m += kCrLf;
 
+    const TCharset bodyCharset = CharsetFor(letter.Body, cs);
     m += "--" + boundary + kCrLf;
-    m += "Content-Type: text/plain; charset=" + cs.label + kCrLf;
+    m += "Content-Type: text/plain; charset=" + bodyCharset.label + kCrLf;
     m += "Content-Transfer-Encoding: base64";
     m += kCrLf;
     m += kCrLf;
-    m += Base64(InCharset(letter.Body, cs), 76) + kCrLf;
+    m += Base64(InCharset(letter.Body, bodyCharset), 76) + kCrLf;
 
     for (const std::string& path : files) {
         const std::string name = rtl::ExtractFileName(path);

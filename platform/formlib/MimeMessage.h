@@ -1,6 +1,7 @@
 // A letter as the mail server receives it: headers and a multipart body with the text
-// and the attached files, texts in the letter's character set, non-ASCII header texts
-// and file names encoded so that every mail program shows them.
+// and the attached files, texts in the letter's character set (in UTF-8 where that set
+// lacks a character of the text), non-ASCII header texts and file names encoded so that
+// every mail program shows them, and a sender's name that can add no address of its own.
 #pragma once
 
 #include "formlib/MailRecords.h"
@@ -20,7 +21,8 @@ std::vector<std::string> SplitAddresses(std::string_view list);
 std::string BuildMessage(const TEMailMessageComInfo& from, const TEMailMessageToInfo& letter,
                          const std::string& recipient, const std::vector<std::string>& files, std::time_t date);
 
-// A header text in the character set, as encoded words where it is not plain ASCII.
+// A header text in the character set, as encoded words where it is not plain ASCII; in
+// UTF-8 when the character set lacks one of its characters.
 std::string EncodeHeaderText(std::string_view utf8, std::string_view charset);
 
 }  // namespace formlib

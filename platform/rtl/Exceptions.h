@@ -32,7 +32,6 @@ private:
 
 RTL_EXCEPTION_CLASS(EConvertError, Exception)      // a text that does not convert
 RTL_EXCEPTION_CLASS(EAbort, Exception)             // a silent abort
-RTL_EXCEPTION_CLASS(EInOutError, Exception)        // file and folder failures
 RTL_EXCEPTION_CLASS(EListError, Exception)         // index out of range and the like
 RTL_EXCEPTION_CLASS(EStringListError, EListError)  // duplicates refused, bad index
 RTL_EXCEPTION_CLASS(EVariantError, Exception)      // variant conversions
@@ -45,6 +44,20 @@ RTL_EXCEPTION_CLASS(EIniFileException, Exception)
 RTL_EXCEPTION_CLASS(ETerminated, Exception)        // a thread or loop that was told to stop
 RTL_EXCEPTION_CLASS(EInvalidCast, Exception)       // an object of the wrong class
 RTL_EXCEPTION_CLASS(EPropertyError, Exception)     // a named property the class does not have
+RTL_EXCEPTION_CLASS(EOutOfMemory, Exception)       // memory ran out; the text says where and what to narrow
+
+// A file or folder failure; ErrorCode is the system's errno for it (0 when none applies),
+// so a caller that answers with a result instead of raising can still tell the cause.
+class EInOutError : public Exception {
+public:
+    explicit EInOutError(std::string message, int errorCode = 0)
+        : Exception(std::move(message)), errorCode_(errorCode) {}
+    const char* ClassName() const noexcept override { return "EInOutError"; }
+    int ErrorCode() const noexcept { return errorCode_; }
+
+private:
+    int errorCode_;
+};
 
 // The failure of an operating-system call; ErrorCode is the errno (or 0 when unknown).
 class EOSError : public Exception {

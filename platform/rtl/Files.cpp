@@ -2,6 +2,7 @@
 
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
+#include "rtl/ExclusiveFiles.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -53,41 +54,61 @@ bool RenameFile(std::string_view from, std::string_view to) {
 bool CopyFile(std::string_view from, std::string_view to, bool failIfExists) {
     const std::string src = Str(from), dst = Str(to);
     struct stat st {};
-    if (::stat(src.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    if (failIfExists && (FileExists(dst) || DirectoryExists(dst))) return false;
-    if (DirectoryExists(dst)) return false;
-    const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    // Copy into a temporary beside the target, then rename: a failed copy leaves no
-    // half-written target behind.
-    const std::string temp = dst + ".part" + std::to_string(::getpid());
-    const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777);
-    if (out < 0) {
-        ::close(in);
+    if (::stat(src.c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode) || DirectoryExists(dst)) {
+        errno = EISDIR;
         return false;
     }
-    ::fchmod(out, st.st_mode & 07777);  // the creation mask must not narrow the copy's permissions
-    std::vector<char> buf(1 << 16);
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(in, buf.data(), buf.size());
-        if (n < 0) { ok = false; break; }
-        if (n == 0) break;
-        ssize_t done = 0;
-        while (done < n) {
-            const ssize_t w = ::write(out, buf.data() + done, static_cast<std::size_t>(n - done));
-            if (w <= 0) { ok = false; break; }
-            done += w;
+    // Copied into a work file beside the target (made exclusively, never through a link
+    // planted under its name), then named: a failed copy leaves no half-written target,
+    // and the target is the old file or the whole new one.
+    try {
+        if (failIfExists) {
+            CopyToNewName(src, dst, false);
+            return true;
         }
-        if (!ok) break;
+        TNewFile work = CreateWorkFile(dst);
+        const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+        int code = in < 0 ? errno : 0;
+        ::fchmod(work.Handle(), st.st_mode & 07777);  // the creation mask must not narrow the copy's permissions
+        std::vector<char> buf(1 << 16);
+        while (!code) {
+            const ssize_t n = ::read(in, buf.data(), buf.size());
+            if (n <= 0) {
+                if (n < 0) code = errno;
+                break;
+            }
+            for (ssize_t done = 0; done < n && !code;) {
+                const ssize_t w = ::write(work.Handle(), buf.data() + done, static_cast<std::size_t>(n - done));
+                if (w <= 0)
+                    code = w < 0 ? errno : ENOSPC;
+                else
+                    done += w;
+            }
+        }
+        if (in >= 0) ::close(in);
+        if (code) {
+            work.Remove();
+            errno = code;
+            return false;
+        }
+        try {
+            work.Commit();
+        } catch (...) {
+            work.Remove();
+            throw;
+        }
+        if (std::rename(work.Name().c_str(), dst.c_str()) != 0) {
+            code = errno;
+            work.Remove();
+            errno = code;
+            return false;
+        }
+        return true;
+    } catch (const EInOutError& e) {
+        errno = e.ErrorCode() ? e.ErrorCode() : EIO;
+        return false;
     }
-    ::close(in);
-    // On the disk before it takes the target's name, so the target is the old file or the whole new one.
-    if (ok && ::fsync(out) != 0) ok = false;
-    if (::close(out) != 0) ok = false;
-    if (ok) ok = std::rename(temp.c_str(), dst.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
 }
 
 std::int32_t FileAge(std::string_view name) {

@@ -19,7 +19,9 @@ bool CreateDir(std::string_view dir);
 bool RemoveDir(std::string_view dir);
 bool DeleteFile(std::string_view name);
 bool RenameFile(std::string_view from, std::string_view to);
-// Copies contents and permissions; with failIfExists an existing target is kept.
+// Copies contents and permissions through a work file beside the target, so the target
+// is the old file or the whole copy; with failIfExists an existing target is kept (seen
+// and taken in one step). False on failure, with errno telling the cause.
 bool CopyFile(std::string_view from, std::string_view to, bool failIfExists);
 // Last-write time in local time as a DOS date-time; -1 when absent or a folder.
 std::int32_t FileAge(std::string_view name);

@@ -323,6 +323,18 @@ std::string FloatToStrF(double value, TFloatFormat format, int precision, int di
     return FloatToStrF(value, format, precision, digits, FormatSettings());
 }
 
+std::string IdentityToStr(double value, const TFormatSettings& fs) {
+    constexpr double kExactWholeNumbers = 9007199254740992.0;  // 2^53
+    if (std::floor(value) == value && std::fabs(value) < kExactWholeNumbers) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.0f", value == 0 ? 0.0 : value);  // no "-0"
+        return buf;
+    }
+    return FloatToStr(value, fs);
+}
+
+std::string IdentityToStr(double value) { return IdentityToStr(value, FormatSettings()); }
+
 std::string FloatToStr(double value, const TFormatSettings& fs) {
     return FloatToStrF(value, TFloatFormat::ffGeneral, kSignificant, 0, fs);
 }

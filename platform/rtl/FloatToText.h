@@ -34,6 +34,11 @@ enum class TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency }
 
 std::string FloatToStr(double value);
 std::string FloatToStr(double value, const TFormatSettings& fs);
+// A number as an identity is written for the server and for captions: a whole number that
+// a double holds exactly (below 2^53) with all its digits (a card number has sixteen, one
+// more than FloatToStr keeps), any other number as FloatToStr writes it.
+std::string IdentityToStr(double value);
+std::string IdentityToStr(double value, const TFormatSettings& fs);
 std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits);
 std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs);
 std::string FormatFloat(std::string_view format, double value);

@@ -2,6 +2,7 @@
 
 #include "rtl/Convert.h"
 #include "rtl/Exceptions.h"
+#include "rtl/ExclusiveFiles.h"
 #include "rtl/FloatToText.h"
 #include "rtl/Strings.h"
 
@@ -95,39 +96,34 @@ void WriteLines(const std::string& fileName, const Lines& f) {
         text += line;
         text += f.eol;
     }
-    const std::string temp = fileName + ".tmp" + std::to_string(::getpid());
     // The message says what failed and what the system gave as the cause ("File too
     // large", "No space left on device", "Read-only file system").
-    auto fail = [&](const char* what) {
-        const int cause = errno;
-        std::remove(temp.c_str());
+    std::optional<TNewFile> work;
+    auto fail = [&](const char* what, int cause) {
+        if (work) work->Remove();
         throw EIniFileException(std::string("Unable to write to ") + fileName + " (" + what + ": " + std::strerror(cause) + ")");
     };
     mode_t mode = 0644;
     struct stat st {};
     if (::stat(fileName.c_str(), &st) == 0) mode = st.st_mode & 07777;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) fail("cannot create the temporary file");
+    // A work file of our own beside the settings file, never one planted there.
+    try {
+        work.emplace(CreateWorkFile(fileName, {}, mode));
+    } catch (const EInOutError& e) {
+        fail("cannot create the temporary file", e.ErrorCode());
+    }
     std::size_t done = 0;
     while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            const int cause = errno;
-            ::close(fd);
-            errno = cause;
-            fail("write failed");
-        }
+        const ssize_t n = ::write(work->Handle(), text.data() + done, text.size() - done);
+        if (n <= 0) fail("write failed", n == 0 ? ENOSPC : errno);
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0) {
-        const int cause = errno;
-        ::close(fd);
-        errno = cause;
-        fail("cannot flush the file");
+    try {
+        work->Commit();
+    } catch (const EInOutError& e) {
+        fail("cannot flush the file", e.ErrorCode());
     }
-    if (::close(fd) != 0) fail("cannot flush the file");
-    if (std::rename(temp.c_str(), fileName.c_str()) != 0) fail("cannot replace the file");
+    if (std::rename(work->Name().c_str(), fileName.c_str()) != 0) fail("cannot replace the file", errno);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 // The period runs from the begin to the end, both included (the window's period ends
 // at 23:59:59.999 of its last day).
 #include "server/Packages.h"
+#include "server/RuvCardPackSql.h"
 
 #include "ora/OraError.h"
 #include "rtl/Strings.h"
@@ -24,26 +25,23 @@
 
 namespace server {
 
-namespace {
+namespace cardpack {
 
-using ora::TOraDataType;
-using ora::TParamType;
-
-// The service points of an ownership kind, as a condition on the point's columns
-// (alias p).
 std::string PosKindCondition(ora::TCallContext& c, const std::string& code) {
     const std::string trimmed = rtl::Trim(code);
-    if (trimmed.empty()) return "1 = 1";
+    if (trimmed.empty()) return kAllPoints;
     ora::IEngineStatement& st = c.Session().Cached(
-        "SELECT NAME FROM PARAMS WHERE VALUE = ?1 AND NAME IN ('ALL_EM', 'ALL_EXT', 'INT_EM', 'EXT_EM', 'INT_FIL', 'EXT_FIL')");
+        "SELECT NAME FROM PARAMS WHERE VALUE = ?1 AND NAME IN ('ALL_EM', 'ALL_EXT', 'INT_EM', 'EXT_EM', 'INT_FIL', "
+        "'EXT_FIL')");
     st.Bind(1, trimmed);
     const std::string kind = st.Step() ? std::string(st.ColumnText(0)) : std::string();
     st.Reset();
     if (kind.empty())
-        c.Raise("unknown kind of service points '" + trimmed + "' (expected the value of ALL_EM, ALL_EXT, INT_EM, EXT_EM, INT_FIL or EXT_FIL)");
+        c.Raise("unknown kind of service points '" + trimmed +
+                "' (expected the value of ALL_EM, ALL_EXT, INT_EM, EXT_EM, INT_FIL or EXT_FIL)");
     const std::string own = "p.ID_EMITENT IN (SELECT ID_EMITENT FROM EMITENT WHERE IS_OWN = 1)";
     const std::string ownFilial = "p.ID_FILIAL = (SELECT CAST(VALUE AS INTEGER) FROM PARAMS WHERE NAME = 'OWN_FILIAL')";
-    if (kind == "ALL_EM") return "1 = 1";
+    if (kind == "ALL_EM") return kAllPoints;
     if (kind == "INT_EM") return own;
     if (kind == "EXT_EM") return "NOT (" + own + ")";
     if (kind == "INT_FIL") return "(" + own + " AND " + ownFilial + ")";
@@ -60,9 +58,44 @@ void CheckPeriod(ora::TCallContext& c, double begin, double end, const char* beg
     if (end < begin) c.Raise(std::string("the period ends before it begins (") + endName + " < " + beginName + ")");
 }
 
+std::string ListDataType(ora::TCallContext& c, const char* key, const char* fallback) {
+    ora::IEngineStatement& st = c.Session().Cached("SELECT VALUE FROM PARAMS WHERE NAME = ?1");
+    st.Bind(1, key);
+    std::string v = st.Step() ? std::string(st.ColumnText(0)) : std::string();
+    st.Reset();
+    return v.empty() ? fallback : v;
+}
+
+std::string ReportCards() {
+    return std::string("(SELECT DISTINCT ID FROM \"X$ARRAY\" WHERE DATA_TYPE = '") + kReportCardsType +
+           "' AND ID IS NOT NULL)";
+}
+
+std::string ReportCardsWithGroup() {
+    return std::string("(SELECT ID, max(GROUP_ID) AS GROUP_ID FROM \"X$ARRAY\" WHERE DATA_TYPE = '") +
+           kReportCardsType + "' AND ID IS NOT NULL GROUP BY ID)";
+}
+
+std::string CardGroupColumns(const std::string& groupId, const std::string& card) {
+    const std::string id = "(CASE WHEN " + groupId + " >= 0 THEN " + groupId +
+                           " ELSE (SELECT min(i.ID_SUBGROUP) FROM CARD_SUBGROUP_ITEM i WHERE i.ID_CARD = " + card +
+                           ".ID_CARD) END)";
+    return id +
+           " AS ID_GROUP, (SELECT g.NAME || ': ' || sg.NAME FROM CARD_SUBGROUP sg JOIN CARD_SUPERGROUP g ON "
+           "g.ID_SUPERGROUP = sg.ID_SUPERGROUP WHERE sg.ID_SUBGROUP = " +
+           id + ") AS GROUP_NAME";
+}
+
+}  // namespace cardpack
+
+namespace {
+
+using ora::TOraDataType;
+using ora::TParamType;
+using namespace cardpack;
+
 // The cards of the report: numbers of the temporary list, each once.
-const std::string kReportCards =
-    std::string("(SELECT DISTINCT ID FROM \"X$ARRAY\" WHERE DATA_TYPE = '") + kReportCardsType + "' AND ID IS NOT NULL)";
+const std::string kReportCards = ReportCards();
 
 // GET_CARD_TRN: the servicings of the report's cards in the period at the points of the
 // kind, one row each, ordered by card number, then (PGROUP_OF_CLIENT = 1) the client,
@@ -97,38 +130,54 @@ void GetCardTrn(ora::TCallContext& c) {
 
 // WRITTEN_BONUS_TRN: the bonuses written off the report's cards in the period at the
 // points of the kind, as negative amounts; CURRENT_BONUS is the card's bonus after the
-// write-off. P_IS_GROUPPING = 1 gives one row per card: the sum, the last write-off's
-// time and the bonus after it (no point or terminal). The client columns are the card's
-// client's.
+// write-off. The client columns are the card's client's.
+// P_IS_GROUPPING = 1 gives one row per card instead: TRN_COUNT write-offs summed into
+// BONUS, the last one's time and the bonus after it, no point or terminal, and the card's
+// subgroup (ID_GROUP, GROUP_NAME) as the turnover per card shows it.
 void WrittenBonusTrn(ora::TCallContext& c) {
     const double begin = PeriodArg(c, "P_BEGINNING"), end = PeriodArg(c, "P_ENDING");
     CheckPeriod(c, begin, end, "P_BEGINNING", "P_ENDING");
     std::vector<rtl::Variant> binds{begin, end};
     const std::string kind = PosKindCondition(c, c.ArgText("P_TYPE_EMITENT"));
     const bool grouped = !c.ArgIsNull("P_IS_GROUPPING") && c.ArgFloat("P_IS_GROUPPING") == 1.0;
-    const std::string from =
-        " FROM " + kReportCards + " sel JOIN CARD c ON c.NAME = sel.ID "
-        "JOIN WRITTEN_BONUS w ON w.ID_CARD = c.ID_CARD LEFT JOIN CLIENT cl ON cl.ID = c.CLIENT_ID "
-        "JOIN POS p ON p.ID_POS = w.ID_POS JOIN TERMINAL tm ON tm.ID_TERMINAL = w.ID_TERMINAL "
-        "WHERE w.DATE_OF >= ?1 AND w.DATE_OF <= ?2 AND " + kind;
     const std::string client =
         "SELECT c.CLIENT_ID AS CLIENT_ID, coalesce(cl.WHO, 0) AS WHO, cl.FIELD_FOR_FIND AS FIELD_FOR_FIND, "
         "cl.NAME AS CLIENT_NAME, c.NAME AS GRAPH_NUM, ";
+    const std::string inPeriod = "w.DATE_OF >= ?1 AND w.DATE_OF <= ?2 AND " + kind;
     std::string sql;
     if (!grouped) {
         sql = client +
               "w.DATE_OF AS DATE_OF, p.FULLNAME AS POS_FULLNAME, tm.NUM AS TERMINAL, -w.ADDED_BONUS AS BONUS, "
-              "w.CURRENT_BONUS AS CURRENT_BONUS, c.CARRIER AS OWNER, p.ADDRESS AS POS_ADDRESS" +
-              from + " ORDER BY c.NAME, w.DATE_OF, w.ID";
+              "w.CURRENT_BONUS AS CURRENT_BONUS, c.CARRIER AS OWNER, p.ADDRESS AS POS_ADDRESS "
+              "FROM " +
+              kReportCards +
+              " sel JOIN CARD c ON c.NAME = sel.ID "
+              "JOIN WRITTEN_BONUS w ON w.ID_CARD = c.ID_CARD LEFT JOIN CLIENT cl ON cl.ID = c.CLIENT_ID "
+              "JOIN POS p ON p.ID_POS = w.ID_POS JOIN TERMINAL tm ON tm.ID_TERMINAL = w.ID_TERMINAL "
+              "WHERE " +
+              inPeriod + " ORDER BY c.NAME, w.DATE_OF, w.ID";
     } else {
-        // The bonus after the card's last write-off: max() over (time, id) picks that row's
-        // value through SQLite's bare-column rule.
-        sql = client +
-              "max(w.DATE_OF) AS DATE_OF, NULL AS POS_FULLNAME, NULL AS TERMINAL, -sum(w.ADDED_BONUS) AS BONUS, "
-              "(SELECT w2.CURRENT_BONUS FROM WRITTEN_BONUS w2 WHERE w2.ID_CARD = c.ID_CARD AND w2.DATE_OF >= ?1 "
-              "AND w2.DATE_OF <= ?2 ORDER BY w2.DATE_OF DESC, w2.ID DESC LIMIT 1) AS CURRENT_BONUS, "
-              "c.CARRIER AS OWNER, NULL AS POS_ADDRESS" +
-              from + " GROUP BY c.ID_CARD ORDER BY c.NAME";
+        // One pass over the cards' write-offs makes the sums; the bonus after the last one
+        // is looked up once per card.
+        sql =
+            client +
+            "x.DATE_OF AS DATE_OF, NULL AS POS_FULLNAME, NULL AS TERMINAL, x.TRN_COUNT AS TRN_COUNT, x.BONUS AS BONUS, "
+            "(SELECT w.CURRENT_BONUS FROM WRITTEN_BONUS w JOIN POS p ON p.ID_POS = w.ID_POS WHERE w.ID_CARD = "
+            "x.ID_CARD AND " +
+            inPeriod +
+            " ORDER BY w.DATE_OF DESC, w.ID DESC LIMIT 1) AS CURRENT_BONUS, "
+            "c.CARRIER AS OWNER, NULL AS POS_ADDRESS, " +
+            CardGroupColumns("x.GROUP_ID", "c") +
+            " FROM (SELECT w.ID_CARD AS ID_CARD, max(sel.GROUP_ID) AS GROUP_ID, count(*) AS TRN_COUNT, "
+            "-round(sum(w.ADDED_BONUS), 2) AS BONUS, max(w.DATE_OF) AS DATE_OF "
+            "FROM " +
+            ReportCardsWithGroup() +
+            " sel JOIN CARD c ON c.NAME = sel.ID "
+            "JOIN WRITTEN_BONUS w ON w.ID_CARD = c.ID_CARD JOIN POS p ON p.ID_POS = w.ID_POS "
+            "WHERE " +
+            inPeriod +
+            " GROUP BY w.ID_CARD) x "
+            "JOIN CARD c ON c.ID_CARD = x.ID_CARD LEFT JOIN CLIENT cl ON cl.ID = c.CLIENT_ID ORDER BY c.NAME";
     }
     c.SetCursor("RESULT", {sql, binds, {}});
 }
@@ -199,6 +248,7 @@ void RegisterRuvCardPack(ora::TOraSession& s, const std::string& schema) {
                           {"P_DIS_PER_TO", TOraDataType::Float, TParamType::ptInput, ""},
                           dataset},
                          GetCardTrn1});
+    cardpack::RegisterRuvCardTurnover(s, schema);
 }
 
 }  // namespace server

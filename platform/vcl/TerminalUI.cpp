@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -78,8 +79,10 @@ int TTerminalUI::MessageBox(const TMessageBoxInfo& box) {
 
 namespace {
 
-// A bar on one terminal line, redrawn in place; without a terminal, one line per phase
-// and one per tenth of the way, so a log stays readable.
+// A bar on one terminal line, redrawn in place at most every few hundredths of a second
+// (a report steps once per row) and wiped when the work is done, so the lines after it
+// start clean; without a terminal, one line per phase and one per tenth of the way, so a
+// log stays readable.
 class TTerminalProgress : public TProgressView {
 public:
     TTerminalProgress(std::FILE* out, bool interactive, std::string caption, const std::string& text, int count)
@@ -87,7 +90,7 @@ public:
         Restart(text, count);
     }
     ~TTerminalProgress() override {
-        if (interactive_ && drawn_) std::fputc('\n', out_);
+        if (interactive_ && drawn_) std::fprintf(out_, "\r%*s\r", kLineWidth, "");
         std::fflush(out_);
     }
     void SetCaption(const std::string& caption) override { caption_ = caption; }
@@ -112,7 +115,8 @@ public:
         ++position_;
         text_ = text;
         if (interactive_) {
-            Draw();
+            const auto now = std::chrono::steady_clock::now();
+            if (position_ >= count_ || now - lastDraw_ >= kRedraw) Draw();
         } else if (count_ > 0) {
             const int tenth = static_cast<int>(10LL * std::min(position_, count_) / count_);
             if (tenth != lastTenth_ && tenth > 0) {
@@ -133,11 +137,16 @@ private:
         std::string line = caption_ + " [" + bar + "] " + phase_;
         if (count_ > 0) line += " " + std::to_string(std::min(position_, count_)) + "/" + std::to_string(count_);
         if (!text_.empty()) line += " " + text_;
-        if (line.size() > 160) line.resize(160);
-        std::fprintf(out_, "\r%-160s", line.c_str());
+        if (line.size() > static_cast<std::size_t>(kLineWidth)) line.resize(static_cast<std::size_t>(kLineWidth));
+        std::fprintf(out_, "\r%-*s", kLineWidth, line.c_str());
         std::fflush(out_);
         drawn_ = true;
+        lastDraw_ = std::chrono::steady_clock::now();
     }
+
+    static constexpr int kLineWidth = 160;
+    static constexpr std::chrono::milliseconds kRedraw{50};
+    std::chrono::steady_clock::time_point lastDraw_{};
 
     std::FILE* out_;
     bool interactive_;

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace xl {
 
@@ -96,10 +98,18 @@ void WriteCompoundFile(const std::string& path, const std::string& streamName, s
     }
 
     auto fail = [&](const char* what) {
-        throw rtl::EInOutError(std::string(what) + " \"" + path + "\": " + std::strerror(errno));
+        throw rtl::EInOutError(std::string(what) + " \"" + path + "\": " + std::strerror(errno), errno);
     };
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!f) fail("Cannot create");
+    // A link planted under the name is refused, never written through.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) fail("Cannot create");
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(::fdopen(fd, "wb"), &std::fclose);
+    if (!f) {
+        const int cause = errno;
+        ::close(fd);
+        errno = cause;
+        fail("Cannot create");
+    }
     auto put = [&](const void* p, std::size_t n) {
         if (n && std::fwrite(p, 1, n, f.get()) != n) fail("Cannot write");
     };

@@ -1,6 +1,7 @@
 #include "xl/EXLBandBuilder.h"
 
 #include "xl/FormulaTokens.h"
+#include "xl/LongNumberText.h"
 #include "xl/TemplateNotation.h"
 
 #include "db/DataSet.h"
@@ -61,6 +62,7 @@ struct TBandBuilder::TImpl {
 
     std::vector<std::vector<TCompiledCell>> Rows;  // per template row (index row-1)
     std::vector<TRange> Merges;
+    std::vector<TRange> LeftRows;    // rows left by bands taken away
     std::vector<TBandInfo> Ordered;  // by top row
     std::vector<const TBandInfo*> Headers, Footers, DataBands;
     std::vector<db::TField*> GroupFields;
@@ -100,10 +102,15 @@ struct TBandBuilder::TImpl {
             Ordered.push_back(info);
         }
         std::sort(Ordered.begin(), Ordered.end(), [](const TBandInfo& a, const TBandInfo& b) { return a.Rows.Row1 < b.Rows.Row1; });
-        for (std::size_t i = 1; i < Ordered.size(); ++i)
-            if (Ordered[i].Rows.Row1 <= Ordered[i - 1].Rows.Row2)
-                Fail(0, 0, {}, "the bands " + Ordered[i - 1].Band->Name + " (" + Ordered[i - 1].Band->Range() + ") and " +
-                                   Ordered[i].Band->Name + " (" + Ordered[i].Band->Range() + ") overlap");
+        const TBandInfo* previous = nullptr;
+        for (const TBandInfo& b : Ordered) {
+            if (!b.Band->HasRows()) continue;
+            if (previous && b.Rows.Row1 <= previous->Rows.Row2)
+                Fail(0, 0, {},
+                     "the bands " + previous->Band->Name + " (" + previous->Band->Range() + ") and " + b.Band->Name +
+                         " (" + b.Band->Range() + ") overlap");
+            previous = &b;
+        }
         // Group levels follow the collection order of the headers (GroupHeader1 outermost).
         for (int i = 0; i < bands.Count(); ++i) {
             auto* h = dynamic_cast<TEXLReportGroupHeaderBand*>(bands.Items(i));
@@ -124,25 +131,48 @@ struct TBandBuilder::TImpl {
                     }
             Footers.push_back(footer);
         }
+        auto repeating = [&](int first, int last) {
+            if (!HasDetail()) {
+                DetailTop = first;
+                DetailBottom = last;
+            } else {
+                DetailTop = std::min(DetailTop, first);
+                DetailBottom = std::max(DetailBottom, last);
+            }
+        };
         for (TBandInfo& b : Ordered) {
             std::uint8_t t = b.Band->BandType();
             if (t == xlrbtMasterData) DataBands.push_back(&b);
-            if (t == xlrbtGroupHeader || t == xlrbtMasterData || (t == xlrbtGroupFooter && b.Level >= 0)) {
-                if (DetailBottom < DetailTop) {
-                    DetailTop = b.Rows.Row1;
-                    DetailBottom = b.Rows.Row2;
-                } else {
-                    DetailTop = std::min(DetailTop, b.Rows.Row1);
-                    DetailBottom = std::max(DetailBottom, b.Rows.Row2);
-                }
-            }
+            if (b.Band->HasRows() &&
+                (t == xlrbtGroupHeader || t == xlrbtMasterData || (t == xlrbtGroupFooter && b.Level >= 0)))
+                repeating(b.Rows.Row1, b.Rows.Row2);
+        }
+        // Rows that repeating bands taken away left stay in the repeating area (rows
+        // between them and the remaining bands separated them in the template); rows
+        // of any band taken away are not laid out.
+        for (const TEXLReportBands::TLeftRows& left : bands.LeftRows()) {
+            if (left.Repeating) repeating(left.First, left.Last);
+            LeftRows.push_back(TRange{left.First, 1, left.Last, 1});
         }
         for (const TBandInfo& b : Ordered) {
             std::uint8_t t = b.Band->BandType();
-            if ((t == xlrbtFirst || t == xlrbtSummary) && DetailBottom >= DetailTop && b.Rows.Row1 <= DetailBottom && b.Rows.Row2 >= DetailTop)
+            if ((t == xlrbtFirst || t == xlrbtSummary) && b.Band->HasRows() && HasDetail() &&
+                b.Rows.Row1 <= DetailBottom && b.Rows.Row2 >= DetailTop)
                 Fail(0, 0, {}, "band " + b.Band->Name + " (" + b.Band->Range() + ") lies inside the repeating rows " +
                                    std::to_string(DetailTop) + "-" + std::to_string(DetailBottom));
         }
+    }
+
+    bool HasDetail() const { return DetailBottom >= DetailTop; }
+
+    // A row of no band that is not laid out: it lies in the repeating area, or a band
+    // taken away left it.
+    bool Dropped(int row) const {
+        if (BandOfRow(row)) return false;
+        if (HasDetail() && row >= DetailTop && row <= DetailBottom) return true;
+        for (const TRange& left : LeftRows)
+            if (row >= left.Row1 && row <= left.Row2) return true;
+        return false;
     }
 
     TBandInfo* Find(TEXLReportBand* b) {
@@ -163,7 +193,8 @@ struct TBandBuilder::TImpl {
     }
 
     void Compile() {
-        int last = std::max(Tpl.LastRow(), Ordered.empty() ? 0 : Ordered.back().Rows.Row2);
+        int last = Tpl.LastRow();
+        for (const TBandInfo& b : Ordered) last = std::max(last, b.Rows.Row2);
         Rows.resize(static_cast<std::size_t>(std::max(last, 0)));
         for (int r = 1; r <= last; ++r) {
             const TRow* row = Tpl.RowAt(r);
@@ -188,9 +219,8 @@ struct TBandBuilder::TImpl {
         // Checks need every cell parsed first (totals look up the data band's columns).
         for (int r = 1; r <= last; ++r) {
             const TBandInfo* band = BandOfRow(r);
-            // Rows between the repeating bands are never laid out (a band a report took
-            // away leaves its row there): nothing in them is evaluated.
-            if (!band && DetailBottom >= DetailTop && r > DetailTop && r < DetailBottom) continue;
+            // Rows that are never laid out are never evaluated either.
+            if (!band && Dropped(r)) continue;
             std::uint8_t type = band ? band->Band->BandType() : 0xFF;
             for (TCompiledCell& cc : Rows[static_cast<std::size_t>(r - 1)]) {
                 if (!cc.Expression) continue;
@@ -283,13 +313,19 @@ struct TBandBuilder::TImpl {
                 case TPart::TKind::BandMarker: break;
                 case TPart::TKind::DataField: {
                     rtl::Variant v = FieldValue(cc.Fields[i], src);
-                    if (!v.IsClear()) out += cc.Fields[i] && src == TSource::Live ? cc.Fields[i]->GetAsString() : v.AsString();
+                    if (std::string digits; TryLongNumberText(v, digits))
+                        out += digits;
+                    else if (!v.IsClear())
+                        out += cc.Fields[i] && src == TSource::Live ? cc.Fields[i]->GetAsString() : v.AsString();
                     any = true;
                     break;
                 }
                 case TPart::TKind::DictField: {
                     rtl::Variant v = DictValue(p.Text);
-                    if (!v.IsClear()) out += v.AsString();
+                    if (std::string digits; TryLongNumberText(v, digits))
+                        out += digits;
+                    else if (!v.IsClear())
+                        out += v.AsString();
                     any = true;
                     break;
                 }
@@ -331,6 +367,9 @@ struct TBandBuilder::TImpl {
             c.Kind = TCellKind::Date;
             c.Number = v.AsDouble();
             c.Style = DateStyle(c.Style);
+        } else if (std::string digits; TryLongNumberText(v, digits)) {
+            c.Kind = TCellKind::Text;
+            c.Index = Book.Strings().Add(digits);
         } else if (v.IsNumeric()) {
             double d = v.AsDouble();
             if (!std::isfinite(d)) Fail(row, c.Col, {}, "a value that is not a finite number");
@@ -500,7 +539,7 @@ struct TBandBuilder::TImpl {
         int detailFirst = 0, detailLast = -1;
         // The summary needs the last record's values; they are noted as the detail runs.
         for (int r = 1; r <= last;) {
-            if (DetailBottom >= DetailTop && r == DetailTop) {
+            if (HasDetail() && r == DetailTop) {
                 detailFirst = Out + 1;
                 if (haveRecords) Detail();
                 detailLast = Out;
@@ -520,19 +559,29 @@ struct TBandBuilder::TImpl {
                 r = b->Rows.Row2 + 1;
                 continue;
             }
-            int end = r;
-            while (end + 1 <= last && !BandOfRow(end + 1) && !(DetailBottom >= DetailTop && end + 1 == DetailTop)) ++end;
-            if (r >= DetailTop && r <= DetailBottom) {
-                r = end + 1;  // rows between the repeating bands separate them in the template only
+            if (Dropped(r)) {
+                ++r;
                 continue;
             }
+            int end = r;
+            while (end + 1 <= last && !BandOfRow(end + 1) && !Dropped(end + 1) &&
+                   !(HasDetail() && end + 1 == DetailTop))
+                ++end;
             EmitBlock(r, end, TSource::None, 0, -1);
             r = end + 1;
         }
         PlaceViewAndTitles();
+        Rep.placed_ = std::move(Placed);
         Res.Recalculate();
         if (!Rep.LiveFormulas)
-            for (auto [row, col] : TotalCells) Res.SetValue(row, col, Res.Value(row, col));
+            for (auto [row, col] : TotalCells) {
+                // A total stays a number however long (SetValue would write a long one as text).
+                const rtl::Variant v = Res.Value(row, col);
+                if (v.VarType() == rtl::varDouble)
+                    Res.SetNumber(row, col, v.AsDouble());
+                else
+                    Res.SetValue(row, col, v);
+            }
         return Out;
     }
 };

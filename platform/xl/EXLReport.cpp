@@ -10,6 +10,7 @@
 #include "rtl/Files.h"
 #include "rtl/Strings.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include <unistd.h>
@@ -55,13 +56,71 @@ void TEXLReportBand::SetBandType(std::uint8_t type) {
     type_ = type;
 }
 
+TEXLReportBand::~TEXLReportBand() {
+    // The collection is still whole here; by the base's destructor this band is not.
+    if (auto* bands = dynamic_cast<TEXLReportBands*>(Collection())) bands->BandLeaving(*this);
+}
+
+bool TEXLReportBand::Repeats() const noexcept {
+    return type_ == xlrbtGroupHeader || type_ == xlrbtMasterData || type_ == xlrbtGroupFooter;
+}
+
 void TEXLReportBand::SetRange(const std::string& range) {
     bounds_ = TRange::Parse(range);
+    given_ = bounds_;
     range_ = range;
+}
+
+void TEXLReportBand::Shift(const TShift& shift) {
+    const TRange before = bounds_;
+    if (!shift.Rows) {
+        // Never vanishing: the band keeps its rows when all its columns go.
+        if (!ShiftSpan(bounds_.Col1, bounds_.Col2, shift)) bounds_.Col1 = bounds_.Col2 = shift.At;
+    } else if (!HasRows()) {
+        // Only the place where its rows were moves.
+        int& at = bounds_.Row1;
+        if (shift.Count > 0 && at >= shift.At) at += shift.Count;
+        if (shift.Count < 0) at = at >= shift.At - shift.Count ? at + shift.Count : std::min(at, shift.At);
+        bounds_.Row2 = at - 1;
+    } else if (!ShiftSpan(bounds_.Row1, bounds_.Row2, shift)) {
+        bounds_.Row1 = shift.At;
+        bounds_.Row2 = shift.At - 1;
+    }
+    if (!(bounds_ == before)) range_ = HasRows() ? bounds_.Text() : std::string();
 }
 
 TEXLReportBands::TEXLReportBands()
     : vcl::TCollection(TEXLReportBand::StaticClass(), [] { return new TEXLReportBand; }) {}
+
+TEXLReportBands::~TEXLReportBands() {
+    closing_ = true;
+    Clear();  // while this object is whole: the bands tell it that they leave
+}
+
+void TEXLReportBands::BandLeaving(const TEXLReportBand& band) {
+    if (closing_ || !band.HasRows()) return;
+    left_.push_back({band.bounds_.Row1, band.bounds_.Row2, band.Repeats()});
+    leftGiven_.push_back({band.given_.Row1, band.given_.Row2, band.Repeats()});
+}
+
+void TEXLReportBands::Shift(const TShift& shift) {
+    for (int i = 0; i < Count(); ++i) Items(i)->Shift(shift);
+    if (!shift.Rows) return;
+    std::vector<TLeftRows> kept;
+    for (TLeftRows rows : left_)
+        if (ShiftSpan(rows.First, rows.Last, shift)) kept.push_back(rows);
+    left_ = std::move(kept);
+}
+
+void TEXLReportBands::Restore() {
+    for (int i = 0; i < Count(); ++i) {
+        TEXLReportBand* b = Items(i);
+        if (b->bounds_ == b->given_) continue;
+        b->bounds_ = b->given_;
+        b->range_ = b->given_.Text();
+    }
+    left_ = leftGiven_;
+}
 
 TEXLReportBand* TEXLReportBands::Items(int index) const { return static_cast<TEXLReportBand*>(vcl::TCollection::Items(index)); }
 
@@ -100,6 +159,17 @@ void TEXLReport::LoadTemplate() {
     book_ = LoadWorkbook(Template);
     templateSheet_ = book_->FindSheet(TemplSheet);
     if (!templateSheet_) throw rtl::EConvertError("\"" + Template + "\" has no sheet \"" + TemplSheet + "\"");
+    placed_.clear();
+    bands_->Restore();
+    templateSheet_->OnShift = rtl::TMethod<void(const TShift&)>(this, &TEXLReport::TemplateShifted);
+}
+
+void TEXLReport::TemplateShifted(const TShift& shift) { bands_->Shift(shift); }
+
+int TEXLReport::ResultRowOf(int templateRow) const noexcept {
+    return templateRow >= 1 && templateRow < static_cast<int>(placed_.size())
+               ? placed_[static_cast<std::size_t>(templateRow)]
+               : 0;
 }
 
 // Band markers stand in for bands the module did not define: each marker starts a band
@@ -148,8 +218,9 @@ void TEXLReport::Show(const std::string& fileName) {
         target = rtl::GetTempDir() + "report-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".xlsx";
     FormatOfFile(target);  // an unknown extension fails before any work
     LoadTemplate();
-    if (OnBeforeBuild) OnBeforeBuild(this);
+    // Markers first, so that OnBeforeBuild finds those bands too and they follow its changes.
     BandsFromMarkers();
+    if (OnBeforeBuild) OnBeforeBuild(this);
     std::string name = templateSheet_->Name();
     resultSheet_ = book_->AddSheet("~result");
     int lastRow = TBandBuilder(*this).Build();

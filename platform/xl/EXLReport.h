@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace db {
 class TDataSet;
@@ -61,25 +62,41 @@ enum TEXLReportBandType : std::uint8_t {
     xlrbtSummary = 7,
 };
 
+// A band is a run of whole rows of the template sheet. Its range follows rows and
+// columns inserted into or deleted from the template (in OnBeforeBuild, say), as a
+// named range of a workbook does: rows past the change move, a deletion inside shrinks
+// it, an insertion inside widens it. A band whose rows were all deleted has no rows
+// (Range() is empty, RangeBottom() is RangeTop() - 1) and lays out nothing, but keeps
+// its place and role: a group header without rows still starts its group. Columns
+// follow too but never vanish: the builder lays out whole rows. Each build reads the
+// template afresh, so each starts from the ranges as they were last set (SetRange, or
+// the adding of the band); what a build's changes did to them lasts until the next.
 class TEXLReportBand : public vcl::TCollectionItem {
     RTL_DECLARE_CLASS(TEXLReportBand)
 public:
+    ~TEXLReportBand() override;
     std::string Name;  // "GroupHeader1", "MasterData1" … given when the band is added
     std::string DisplayName() const override { return Name; }
     std::uint8_t BandType() const noexcept { return type_; }
     void SetBandType(std::uint8_t type);
-    // The band's rows as a range address ("A11:T11").
+    // The band's rows as a range address ("A11:T11"); empty when it has no rows left.
     const std::string& Range() const noexcept { return range_; }
     // Raises rtl::EConvertError naming the text when it is no cell range.
     void SetRange(const std::string& range);
     int RangeTop() const noexcept { return bounds_.Row1; }
     int RangeBottom() const noexcept { return bounds_.Row2; }
+    bool HasRows() const noexcept { return bounds_.Row2 >= bounds_.Row1; }
     const TRange& Bounds() const noexcept { return bounds_; }
+    // Group headers, data and group footers: the bands repeated per record or group.
+    bool Repeats() const noexcept;
 
 private:
+    friend class TEXLReportBands;
+    void Shift(const TShift& shift);
     std::uint8_t type_ = xlrbtMasterData;
     std::string range_ = "A1";
     TRange bounds_;
+    TRange given_;  // as last set
 };
 
 // A group header: the field it groups on and the name of its footer band.
@@ -90,10 +107,17 @@ public:
     std::string FooterBand;  // "GroupFooter1"; empty for a group without footer
 };
 
+// The bands of a report. Taking a band away (Delete, DeleteGroup of the report base)
+// leaves its template rows to no band; the collection remembers them, and the builder
+// lays none of them out: they held the band's fields and totals, not text meant to
+// stand in the result on its own. Rows that repeating bands (group headers, data,
+// group footers) leave this way stay part of the repeating area, so the rows that
+// separated them from the remaining bands in the template are dropped as well.
 class TEXLReportBands : public vcl::TCollection {
     RTL_DECLARE_CLASS(TEXLReportBands)
 public:
     TEXLReportBands();
+    ~TEXLReportBands() override;
     TEXLReportBand* Items(int index) const;
     // Appends a band of the type over the range, named by its type and number
     // ("GroupHeader2"); a group header gets a TEXLReportGroupHeaderBand.
@@ -101,6 +125,24 @@ public:
     // A group header on the field, with its footer band (added too, when footerRange is
     // not empty).
     TEXLReportGroupHeaderBand* AddGroup(const std::string& field, const std::string& headerRange, const std::string& footerRange);
+
+    // Template rows that bands taken away left behind, in the template as it stands.
+    struct TLeftRows {
+        int First = 0, Last = 0;
+        bool Repeating = false;  // left by a group header, data band or group footer
+    };
+    const std::vector<TLeftRows>& LeftRows() const noexcept { return left_; }
+
+private:
+    friend class TEXLReport;
+    friend class TEXLReportBand;
+    // The template's rows or columns changed: every band and every left row follows.
+    void Shift(const TShift& shift);
+    // A fresh template: the ranges as last set, the left rows as they were left there.
+    void Restore();
+    void BandLeaving(const TEXLReportBand& band);
+    std::vector<TLeftRows> left_, leftGiven_;
+    bool closing_ = false;
 };
 
 // ---- events
@@ -157,8 +199,10 @@ public:
     TEXLAfterBuildEvent OnAfterBuild;
     TEXLProgressEvent OnProgress;
 
-    // Builds the workbook. An empty name builds into a temporary file and opens it in the
-    // viewer; a name builds into that file (".xlsx", ".xlsm" or ".xls", which replaces
+    // Builds the workbook: loads the template, reads its band markers when the report
+    // defined no bands, raises OnBeforeBuild, lays out the result sheet, raises
+    // OnAfterBuild and writes the file. An empty name builds into a temporary file and
+    // opens it in the viewer; a name builds into that file (".xlsx", ".xlsm" or ".xls", which replaces
     // an existing file only once the build succeeded). With Print set the file is printed
     // too. Errors: a template that is missing or not a workbook, a missing sheet, a
     // placeholder naming an unknown field or entry, a band out of order raise
@@ -175,17 +219,25 @@ public:
     TWorkbook* Workbook() const noexcept { return book_.get(); }
     // The file the last build wrote.
     const std::string& LastFile() const noexcept { return lastFile_; }
+    // The result row where the last build put a template row laid out once (the first
+    // band, the summary, rows outside the bands), from OnAfterBuild on; 0 for a row of
+    // the repeating bands, a row not laid out, or before any build. The template row
+    // counts in the template as the build saw it, after OnBeforeBuild's changes; rows
+    // inserted into or deleted from the result afterwards are not followed.
+    int ResultRowOf(int templateRow) const noexcept;
 
 private:
     friend class TBandBuilder;
     void LoadTemplate();
     void BandsFromMarkers();
+    void TemplateShifted(const TShift& shift);
     std::unique_ptr<TEXLReportDictionary> dictionary_;
     std::unique_ptr<TEXLReportBands> bands_;
     std::unique_ptr<TWorkbook> book_;
     TSheet* templateSheet_ = nullptr;
     TSheet* resultSheet_ = nullptr;
     std::string lastFile_;
+    std::vector<int> placed_;  // by template row
 };
 
 }  // namespace xl

@@ -64,25 +64,6 @@ std::string RefText(const TRef& r) {
     return out;
 }
 
-// One coordinate pair (first, last) through an insertion or deletion at [at, at+n).
-// Returns false when every cell it covered was deleted.
-bool ShiftSpan(int& first, int& last, int at, int count) {
-    if (count > 0) {
-        if (first >= at) first += count;
-        if (last >= at) last += count;
-        return true;
-    }
-    int n = -count, end = at + n - 1;
-    auto inside = [&](int v) { return v >= at && v <= end; };
-    if (inside(first) && inside(last)) return false;
-    int f = inside(first) ? at : (first > end ? first - n : first);
-    int l = inside(last) ? at - 1 : (last > end ? last - n : last);
-    if (l < f) return false;
-    first = f;
-    last = l;
-    return true;
-}
-
 }  // namespace
 
 std::string ColumnName(int column) {
@@ -280,6 +261,22 @@ std::string FormulaText(const std::vector<TFormulaToken>& tokens) {
     return out;
 }
 
+bool ShiftSpan(int& first, int& last, const TShift& shift) {
+    if (shift.Count > 0) {
+        if (first >= shift.At) first += shift.Count;
+        if (last >= shift.At) last += shift.Count;  // inserted inside: the span widens
+        return true;
+    }
+    const int n = -shift.Count, end = shift.At + n - 1;
+    auto inside = [&](int v) { return v >= shift.At && v <= end; };
+    const int f = inside(first) ? shift.At : (first > end ? first - n : first);
+    const int l = inside(last) ? shift.At - 1 : (last > end ? last - n : last);
+    if (l < f) return false;
+    first = f;
+    last = l;
+    return true;
+}
+
 std::string ShiftFormula(std::string_view formula, const TShift& shift, bool ownSheet, std::string_view changedSheet) {
     if (shift.Count == 0) return std::string(formula);
     std::vector<TFormulaToken> tokens = TokenizeFormula(formula);
@@ -291,7 +288,7 @@ std::string ShiftFormula(std::string_view formula, const TShift& shift, bool own
         TRef before = t.Ref;
         int& first = shift.Rows ? t.Ref.Row1 : t.Ref.Col1;
         int& last = shift.Rows ? t.Ref.Row2 : t.Ref.Col2;
-        if (!ShiftSpan(first, last, shift.At, shift.Count)) t.Ref.Broken = true;
+        if (!ShiftSpan(first, last, shift)) t.Ref.Broken = true;
         int limit = shift.Rows ? kMaxSheetRows : kMaxSheetColumns;
         if (first > limit || last > limit) t.Ref.Broken = true;
         if (!t.Ref.IsRange && !t.Ref.Broken) {

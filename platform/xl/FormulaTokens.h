@@ -47,6 +47,11 @@ struct TShift {
     int Count = 0;
 };
 
+// Moves the span first..last of rows (columns) through the change as the spreadsheet
+// moves a range: past the change it moves, an insertion inside widens it, a deletion
+// inside shrinks it. False, leaving both unchanged, when every row of it was deleted.
+bool ShiftSpan(int& first, int& last, const TShift& shift);
+
 // The formula with its references to the changed sheet moved as the spreadsheet moves
 // them: references past the change move, ranges that span it widen or shrink, references
 // to deleted cells become #REF!. ownSheet tells whether references without a sheet name

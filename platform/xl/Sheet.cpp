@@ -2,6 +2,7 @@
 
 #include "xl/EXLRangeFunctions.h"
 #include "xl/FormulaTokens.h"
+#include "xl/LongNumberText.h"
 #include "xl/Workbook.h"
 
 #include "rtl/DateTime.h"
@@ -32,23 +33,6 @@ std::vector<TCell>::iterator LowerCol(std::vector<TCell>& cells, int col) {
 }
 std::vector<TCell>::const_iterator LowerCol(const std::vector<TCell>& cells, int col) {
     return std::lower_bound(cells.begin(), cells.end(), col, [](const TCell& c, int v) { return c.Col < v; });
-}
-
-// Moves one span of a merge through an insertion or deletion; false when it vanished.
-bool ShiftMergeSpan(int& first, int& last, const TShift& s) {
-    if (s.Count > 0) {
-        if (first >= s.At) first += s.Count;
-        if (last >= s.At) last += s.Count;  // inserted inside: the merge widens
-        return true;
-    }
-    int n = -s.Count, end = s.At + n - 1;
-    auto inside = [&](int v) { return v >= s.At && v <= end; };
-    int f = inside(first) ? s.At : (first > end ? first - n : first);
-    int l = inside(last) ? s.At - 1 : (last > end ? last - n : last);
-    if (l < f) return false;
-    first = f;
-    last = l;
-    return true;
 }
 
 std::string GeneralNumber(double v) {
@@ -238,6 +222,7 @@ void TSheet::SetValue(int row, int col, const rtl::Variant& v) {
     if (v.IsArray()) throw rtl::EVariantTypeCastError("An array cannot be written into cell " + CellName(row, col));
     if (v.VarType() == rtl::varBoolean) return SetBoolean(row, col, v.AsBoolean());
     if (v.VarType() == rtl::varDate) return SetDate(row, col, v.AsDouble());
+    if (std::string digits; TryLongNumberText(v, digits)) return SetText(row, col, digits);
     if (v.IsNumeric()) return SetNumber(row, col, v.AsDouble());
     std::string s = v.AsString();
     if (s.size() > 1 && s[0] == '=') return SetFormula(row, col, std::string_view(s).substr(1));
@@ -374,15 +359,17 @@ void TSheet::ShiftAll(const TShift& shift) {
         const int deleted = std::max(0, std::min(frozen, shift.At - shift.Count - 1) - shift.At + 1);
         frozen -= deleted;
     }
-    if (shift.Rows && page_.PrintTitleFirst > 0 && !ShiftMergeSpan(page_.PrintTitleFirst, page_.PrintTitleLast, shift))
+    if (shift.Rows && page_.PrintTitleFirst > 0 && !ShiftSpan(page_.PrintTitleFirst, page_.PrintTitleLast, shift))
         page_.PrintTitleFirst = page_.PrintTitleLast = 0;
     std::vector<TRange> kept;
     for (TRange m : merges_) {
-        bool alive = shift.Rows ? ShiftMergeSpan(m.Row1, m.Row2, shift) : ShiftMergeSpan(m.Col1, m.Col2, shift);
+        bool alive = shift.Rows ? ShiftSpan(m.Row1, m.Row2, shift) : ShiftSpan(m.Col1, m.Col2, shift);
         if (alive && !m.IsCell()) kept.push_back(m);
     }
     merges_ = std::move(kept);
+    mergeBottomKnown_ = false;
     for (int i = 0; i < book_->SheetCount(); ++i) book_->Sheets(i)->ShiftReferences(shift, name_);
+    if (OnShift) OnShift(shift);
 }
 
 void TSheet::ShiftReferences(const TShift& shift, const std::string& changedSheet) {
@@ -469,6 +456,7 @@ void TSheet::CopyRows(int src, int count, int dest, int times) {
             if (m.Row2 <= kMaxSheetRows) merges_.push_back(m);
         }
     }
+    mergeBottomKnown_ = false;
     dirty_ = true;
 }
 
@@ -539,6 +527,7 @@ void TSheet::CopyColumns(int src, int count, int dest) {
             copies.push_back(m);
         }
     merges_.insert(merges_.end(), copies.begin(), copies.end());
+    mergeBottomKnown_ = false;
     dirty_ = true;
 }
 
@@ -691,14 +680,23 @@ void TSheet::AutoFitRow(int row) {
 void TSheet::Merge(const TRange& range) {
     CheckCell(range.Row2, range.Col2);
     if (range.IsCell()) return;
-    for (const TRange& m : merges_)
-        if (m.Intersects(range))
-            throw rtl::EInvalidOperation("Range " + range.Text() + " overlaps the merged range " + m.Text() + " of sheet \"" + name_ + "\"");
+    if (!mergeBottomKnown_) {
+        mergeBottom_ = 0;
+        for (const TRange& m : merges_) mergeBottom_ = std::max(mergeBottom_, m.Row2);
+        mergeBottomKnown_ = true;
+    }
+    if (std::min(range.Row1, range.Row2) <= mergeBottom_)
+        for (const TRange& m : merges_)
+            if (m.Intersects(range))
+                throw rtl::EInvalidOperation("Range " + range.Text() + " overlaps the merged range " + m.Text() +
+                                             " of sheet \"" + name_ + "\"");
     merges_.push_back(range);
+    mergeBottom_ = std::max({mergeBottom_, range.Row1, range.Row2});
 }
 
 void TSheet::Unmerge(const TRange& range) {
     merges_.erase(std::remove_if(merges_.begin(), merges_.end(), [&](const TRange& m) { return m.Intersects(range); }), merges_.end());
+    mergeBottomKnown_ = false;
 }
 
 TBorderEdge TSheet::Border(int row, int col, TBorderIndex index) const { return CellStyle(row, col).Edge(index); }

@@ -14,6 +14,7 @@
 #include "xl/Range.h"
 #include "xl/Style.h"
 
+#include "rtl/Method.h"
 #include "rtl/Variant.h"
 
 #include <cstdint>
@@ -100,7 +101,9 @@ public:
 
     // Writes a value as the automation interface does: empty or null clears the value
     // (the style stays), a text beginning with "=" becomes a formula, a date is written
-    // as a date (the cell gets a date format unless it has one).
+    // as a date (the cell gets a date format unless it has one). A whole number of
+    // sixteen to eighteen digits is written as its text (LongNumberText.h); SetNumber
+    // writes any number as a number.
     void SetValue(int row, int col, const rtl::Variant& value);
     void SetNumber(int row, int col, double value);
     void SetText(int row, int col, std::string_view text);
@@ -176,6 +179,10 @@ public:
     bool NeedsRecalc() const noexcept { return dirty_; }
     // Moves this sheet's formula references for a change in the named sheet.
     void ShiftReferences(const TShift& shift, const std::string& changedSheet);
+    // Told of every insertion and deletion of this sheet's rows or columns once the
+    // workbook has moved its cells, merges and references: whoever names rows of the
+    // sheet from outside (a report's bands) follows them here.
+    rtl::TMethod<void(const TShift&)> OnShift;
 
     // The text a cell shows, as far as the engine can tell: used for auto-fitting.
     std::string ShownText(int row, int col) const;
@@ -199,6 +206,10 @@ private:
     std::vector<TRow> rows_;
     std::vector<TColumn> cols_;
     std::vector<TRange> merges_;
+    // The lowest row any merge reaches, while known: a merge below it cannot overlap one,
+    // so a sheet laid out downwards merges without comparing every earlier merge.
+    int mergeBottom_ = 0;
+    bool mergeBottomKnown_ = true;
     std::vector<TFormulaCell> formulas_;
     TPageSetup page_;
     TSheetView view_;

@@ -5,11 +5,11 @@
 #include "xl/XlsxWriter.h"
 
 #include "rtl/Exceptions.h"
+#include "rtl/ExclusiveFiles.h"
 #include "rtl/Files.h"
 #include "rtl/Strings.h"
 #include "rtl/Utf8.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,10 +18,6 @@
 #include <unistd.h>
 
 namespace xl {
-
-namespace {
-std::atomic<unsigned> gWorkCounter{0};
-}  // namespace
 
 TFileFormat FormatOfFile(const std::string& path) {
     std::string ext = rtl::LowerCase(rtl::ExtractFileExt(path));
@@ -38,12 +34,19 @@ void SaveWorkbook(TWorkbook& book, const std::string& path) {
         if (rtl::Utf8Length(book.Strings().Get(i)) > 32767)
             throw rtl::EInvalidOperation("\"" + path + "\": a cell text is longer than the 32,767 characters a cell holds");
     // Written beside the target and moved over it only when complete and on the disk, so
-    // a failure leaves no partial file and an existing file intact.
-    std::string work = path + ".~" + std::to_string(::getpid()) + "-" + std::to_string(++gWorkCounter);
+    // a failure leaves no partial file and an existing file intact. The work file is made
+    // exclusively first: the writers then open a file of ours, never one planted there.
+    std::string work;
+    try {
+        rtl::TNewFile made = rtl::CreateWorkFile(path);
+        work = made.Name();
+    } catch (const rtl::EInOutError& e) {
+        throw rtl::EInOutError("Cannot write \"" + path + "\": " + std::strerror(e.ErrorCode()), e.ErrorCode());
+    }
     auto fail = [&] {
         const int cause = errno;
         std::remove(work.c_str());
-        throw rtl::EInOutError("Cannot write \"" + path + "\": " + std::strerror(cause));
+        throw rtl::EInOutError("Cannot write \"" + path + "\": " + std::strerror(cause), cause);
     };
     try {
         if (format == TFileFormat::Xls) SaveXls(book, work);
@@ -54,12 +57,12 @@ void SaveWorkbook(TWorkbook& book, const std::string& path) {
         for (std::size_t at = text.find(work); at != std::string::npos; at = text.find(work, at + path.size()))
             text.replace(at, work.size(), path);
         std::remove(work.c_str());
-        throw rtl::EInOutError(text);
+        throw rtl::EInOutError(text, e.ErrorCode());
     } catch (...) {
         std::remove(work.c_str());
         throw;
     }
-    const int fd = ::open(work.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(work.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) fail();
     if (::fsync(fd) != 0) {
         const int cause = errno;
@@ -75,7 +78,7 @@ std::unique_ptr<TWorkbook> LoadWorkbook(const std::string& path) {
     TFileFormat format = FormatOfFile(path);
     if (format == TFileFormat::Xls)
         throw rtl::EConvertError("\"" + path + "\": .xls files are written, not read; give the template as .xlsx");
-    return LoadXlsx(path);
+    return LoadXlsx(path, kMaxTemplatePartSize, kMaxTemplateSize);
 }
 
 }  // namespace xl

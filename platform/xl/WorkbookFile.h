@@ -5,6 +5,7 @@
 
 #include "xl/Workbook.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -22,8 +23,15 @@ TFileFormat FormatOfFile(const std::string& path);
 // error no partial file is left at path and a file already there stays as it was.
 void SaveWorkbook(TWorkbook& book, const std::string& path);
 
-// Reads a workbook. Only Office Open XML files are read (".xlsx", ".xlsm"); see LoadXlsx
-// for the errors.
+// What a template workbook may expand to, part by part and in all: hundreds of times what
+// a report template holds (tens of kilobytes), and far below what a small package made to
+// expand a thousand times over would make the program hold.
+inline constexpr std::uint64_t kMaxTemplatePartSize = 16ull << 20;
+inline constexpr std::uint64_t kMaxTemplateSize = 64ull << 20;
+
+// Reads a template workbook. Only Office Open XML files are read (".xlsx", ".xlsm"),
+// only from a regular file, and within the template bounds above; see LoadXlsx for the
+// errors.
 std::unique_ptr<TWorkbook> LoadWorkbook(const std::string& path);
 
 }  // namespace xl

@@ -42,7 +42,7 @@ void CheckLimits(const TSheet& sheet) {
     if (rows > kMaxXlsRows || cols > kMaxXlsColumns)
         throw rtl::EInvalidOperation("Sheet \"" + sheet.Name() + "\" has " + std::to_string(rows) + " rows and " + std::to_string(cols) +
                                      " columns; an .xls file holds at most 65,536 rows and 256 columns. "
-                                     "Save the report as .xlsx (the Export_Type setting) instead");
+                                     "Save the report as .xlsx or .xlsm instead");
 }
 
 // The shared string table, split over CONTINUE records, and its index for readers.

@@ -470,8 +470,8 @@ bool NamesTheFile(const rtl::Exception& e, const std::string& path) {
     return e.Message().rfind(NotAWorkbook(path), 0) == 0;
 }
 
-std::unique_ptr<TWorkbook> ReadPackage(const std::string& path, std::uint64_t maxPart) {
-    TZipReader zip(path, maxPart);
+std::unique_ptr<TWorkbook> ReadPackage(const std::string& path, std::uint64_t maxPart, std::uint64_t maxPackage) {
+    TZipReader zip(path, maxPart, maxPackage);
     auto fail = [&](const std::string& why) { throw rtl::EConvertError(NotAWorkbook(path) + ": " + why); };
     if (!zip.Has("[Content_Types].xml")) fail("it has no content types");
     std::string main = "xl/workbook.xml";
@@ -531,9 +531,9 @@ std::unique_ptr<TWorkbook> ReadPackage(const std::string& path, std::uint64_t ma
 }  // namespace
 
 // Whatever a part holds, the error names the file: the operator knows which template.
-std::unique_ptr<TWorkbook> LoadXlsx(const std::string& path, std::uint64_t maxPart) {
+std::unique_ptr<TWorkbook> LoadXlsx(const std::string& path, std::uint64_t maxPart, std::uint64_t maxPackage) {
     try {
-        return ReadPackage(path, maxPart);
+        return ReadPackage(path, maxPart, maxPackage);
     } catch (const rtl::EInOutError&) {
         throw;
     } catch (const rtl::Exception& e) {

@@ -16,7 +16,8 @@ namespace xl {
 
 // Raises rtl::EInOutError when the file cannot be opened and rtl::EConvertError
 // "\"path\" is not a workbook: …" for anything that is not a sound package.
-// maxPart bounds each part's expanded size (see TZipReader).
-std::unique_ptr<TWorkbook> LoadXlsx(const std::string& path, std::uint64_t maxPart = kMaxPartSize);
+// maxPart bounds each part's expanded size, maxPackage all of them (see TZipReader).
+std::unique_ptr<TWorkbook> LoadXlsx(const std::string& path, std::uint64_t maxPart = kMaxPartSize,
+                                    std::uint64_t maxPackage = kMaxPackageSize);
 
 }  // namespace xl

@@ -7,8 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace xl {
 
@@ -27,16 +31,70 @@ bool SafePartName(const std::string& name) {
     }
 }
 
+// A descriptor closed when the reader's constructor is done with it.
+struct TFileHandle {
+    int fd = -1;
+    ~TFileHandle() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// The library's open: a stream over the descriptor the reader opened and checked.
+voidpf ZCALLBACK OpenHeldFile(voidpf opaque, const void*, int) {
+    const int fd = ::fcntl(static_cast<TFileHandle*>(opaque)->fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) ::close(fd);
+    return f;
+}
+
+// The library's open for writing: a link planted under the name is refused, never
+// written through.
+voidpf ZCALLBACK CreateWithoutLinks(voidpf, const void* name, int) {
+    const int fd = ::open(static_cast<const char*>(name), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) ::close(fd);
+    return f;
+}
+
+std::string KindOfFile(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "another kind of file";
+}
+
+std::string Beyond(const std::string& part, std::uint64_t bound) {
+    return "the part \"" + part + "\" expands beyond " + std::to_string(bound) + " bytes";
+}
+
 }  // namespace
 
 TZipReader::TZipReader(const std::string& path, std::uint64_t maxPart, std::uint64_t maxPackage)
     : path_(path), maxPart_(maxPart), maxPackage_(maxPackage) {
-    std::FILE* probe = std::fopen(path.c_str(), "rb");
-    if (!probe) throw rtl::EInOutError("Cannot open \"" + path + "\"");
-    std::fclose(probe);
-    zip_ = unzOpen64(path.c_str());
+    // Opened without waiting (a FIFO would block until someone writes to it) and checked
+    // to be a regular file before a byte is read.
+    TFileHandle file;
+    file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file.fd < 0) throw rtl::EInOutError("Cannot open \"" + path + "\": " + std::strerror(errno), errno);
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0)
+        throw rtl::EInOutError("Cannot open \"" + path + "\": " + std::strerror(errno), errno);
+    if (!S_ISREG(st.st_mode))
+        throw rtl::EInOutError("\"" + path + "\" is not a regular file but " + KindOfFile(st.st_mode) +
+                                   "; a workbook is read only from a file",
+                               EINVAL);
+    ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
+    zlib_filefunc64_def io{};
+    fill_fopen64_filefunc(&io);
+    io.zopen64_file = &OpenHeldFile;
+    io.opaque = &file;
+    zip_ = unzOpen2_64(path.c_str(), &io);
     if (!zip_) Fail("it is not a zip package");
     try {
+        std::uint64_t claimed = 0;
         int rc = unzGoToFirstFile(zip_);
         while (rc == UNZ_OK) {
             // The name is asked for at its own length: the library does not end a name that
@@ -50,6 +108,12 @@ TZipReader::TZipReader(const std::string& path, std::uint64_t maxPart, std::uint
                 Fail("a damaged entry");
             if (n.find('\0') != std::string::npos) Fail("a damaged entry name");
             if (!SafePartName(n)) Fail("the part name \"" + n + "\" points outside the package");
+            // The sizes the directory claims are checked before anything is inflated; the
+            // bytes actually inflated are counted again as they come (a claim may lie).
+            claimed += info.uncompressed_size;
+            if (info.uncompressed_size > maxPart_) Fail(Beyond(n, maxPart_));
+            if (claimed > maxPackage_)
+                Fail("the parts expand beyond " + std::to_string(maxPackage_) + " bytes together");
             if (n.back() != '/') names_.push_back(n);
             rc = unzGoToNextFile(zip_);
         }
@@ -88,7 +152,8 @@ std::string TZipReader::Read(const std::string& name) {
         inflated_ += static_cast<std::uint64_t>(n);
         if (out.size() > maxPart_ || inflated_ > maxPackage_) {
             unzCloseCurrentFile(zip_);
-            Fail("the part \"" + name + "\" expands beyond " + std::to_string(out.size() > maxPart_ ? maxPart_ : maxPackage_) + " bytes");
+            if (out.size() > maxPart_) Fail(Beyond(name, maxPart_));
+            Fail("the parts expand beyond " + std::to_string(maxPackage_) + " bytes together");
         }
     }
     if (unzCloseCurrentFile(zip_) != UNZ_OK) Fail("the part \"" + name + "\" fails its check sum");
@@ -97,8 +162,13 @@ std::string TZipReader::Read(const std::string& name) {
 
 TZipWriter::TZipWriter(const std::string& path, int level) : path_(path), level_(level) {
     errno = 0;
-    zip_ = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    if (!zip_) throw rtl::EInOutError("Cannot create \"" + path + "\"" + (errno ? std::string(": ") + std::strerror(errno) : ""));
+    zlib_filefunc64_def io{};
+    fill_fopen64_filefunc(&io);
+    io.zopen64_file = &CreateWithoutLinks;
+    zip_ = zipOpen2_64(path.c_str(), APPEND_STATUS_CREATE, nullptr, &io);
+    if (!zip_)
+        throw rtl::EInOutError(
+            "Cannot create \"" + path + "\"" + (errno ? std::string(": ") + std::strerror(errno) : ""), errno);
 }
 
 TZipWriter::~TZipWriter() {

@@ -19,9 +19,10 @@ inline constexpr std::uint64_t kMaxPackageSize = 1ull << 30;
 
 class TZipReader {
 public:
-    // Opens the package. Raises rtl::EInOutError when the file cannot be read and
-    // rtl::EConvertError "\"path\" is not a workbook: …" when it is no zip or holds a
-    // refused part name.
+    // Opens the package. Raises rtl::EInOutError when the file cannot be read or is no
+    // regular file (a FIFO, a folder, a device: refused before anything is read from it),
+    // and rtl::EConvertError "\"path\" is not a workbook: …" when it is no zip, holds a
+    // refused part name, or its directory claims a part or a total beyond the bounds.
     // The bounds may be made smaller (tests use that to check the refusal).
     explicit TZipReader(const std::string& path, std::uint64_t maxPart = kMaxPartSize, std::uint64_t maxPackage = kMaxPackageSize);
     ~TZipReader();

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -193,6 +194,20 @@ TEST(ComFunctions, ReportFileExtFollowsExportType) {
         EXPECT_EQ(ReportFileExt("/tmp/out.d/report.txt"), std::string("/tmp/out.d/report") + ext) << settings;
         EXPECT_EQ(ReportFileExt("/tmp/out.d/report"), std::string("/tmp/out.d/report") + ext) << settings;
     }
+}
+
+// A process's own format (a console job's --format) stands above the shared setting; a
+// value that names no format leaves the setting in charge.
+TEST(ComFunctions, ReportFileExtTakesTheProcesssFormatFirst) {
+    THostFileScope file(rtl::HostExeFolder() + "Settings.ini", "[EXPORT_SETTINGS]\nExport_Type=1\n");
+    const std::pair<const char*, const char*> cases[] = {
+        {"xlsx", ".xlsx"}, {" XLS ", ".xls"}, {"xlsm", ".xlsm"}, {"ods", ".xlsm"}};
+    for (const auto& [format, ext] : cases) {
+        ::setenv("CR_REPORT_FORMAT", format, 1);
+        EXPECT_EQ(ReportFileExt("/tmp/r.xls"), std::string("/tmp/r") + ext) << format;
+    }
+    ::unsetenv("CR_REPORT_FORMAT");
+    EXPECT_EQ(ReportFileExt("/tmp/r.xls"), "/tmp/r.xlsm");
 }
 
 TEST(ComFunctions, CommaTextToList) {

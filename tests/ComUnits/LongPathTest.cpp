@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
@@ -38,6 +40,28 @@ TEST_F(LongPath, UniqueFileNameCountsFromZeroBeforeTheExtension) {
     WriteFile(tmp / "d.x/plain", "");
     EXPECT_EQ(LPUniqueFileName(tmp / "d.x/plain"), tmp / "d.x/plain0");
     EXPECT_EQ(LPUniqueFileName(tmp / "d.x/report.tar.gz"), tmp / "d.x/report.tar0.gz");
+}
+
+// A name the file system cuts short (a NUL inside: an address read from a database row)
+// names one existing file whatever the number; the search ends with an error naming it.
+// It is run in a child process under an alarm, since a search without a bound never ends.
+TEST_F(LongPath, UniqueFileNameGivesUpAfterTheBound) {
+    WriteFile(tmp / "x", "");
+    const std::string cut = tmp / "x" + std::string(1, '\0') + "y.xls";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(20);
+        try {
+            LPUniqueFileName(cut);
+        } catch (const rtl::EInOutError& e) {
+            ::_exit(e.Message().find("No free name for \"" + tmp / "x" + "?y.xls\"") != std::string::npos ? 0 : 2);
+        }
+        ::_exit(3);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "status " << status << " (14: SIGALRM, the search did not end)";
 }
 
 TEST_F(LongPath, ForceDirectories) {

@@ -22,6 +22,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 namespace {
 
@@ -96,6 +97,26 @@ protected:
         EXPECT_TRUE(dm->Save(out.File(name)));
         xltest::ExpectValidWorkbook(dm->SavedFileName);
         return dm->SavedFileName;
+    }
+    // A fresh module on a template sheet holding just these cell texts.
+    void UseTemplate(const std::string& sheet, std::initializer_list<std::pair<const char*, const char*>> cells) {
+        xl::TWorkbook tpl;
+        xl::TSheet* t = tpl.AddSheet(sheet);
+        for (const auto& [cell, text] : cells) {
+            const xl::TRange at = xl::TRange::Parse(cell);
+            t->SetText(at.Row1, at.Col1, text);
+        }
+        xl::SaveWorkbook(tpl, templates.File(sheet + ".xlsx"));
+        dm.reset(vcl::Create<TTestReportDM>(nullptr));
+        dm->ExlRep->TemplSheet = sheet;
+        dm->SetTemplateFileName(sheet + ".xlsx");
+    }
+    // The texts of a column of the written sheet, rows first..last.
+    static std::vector<std::string> Column(const xltest::TReadBack& rb, const std::string& sheet,
+                                           const std::string& col, int first, int last) {
+        std::vector<std::string> out;
+        for (int r = first; r <= last; ++r) out.push_back(rb.Cell(sheet + "!" + col + std::to_string(r)).Value);
+        return out;
     }
 
     xltest::TTempDir templates, out;
@@ -384,6 +405,236 @@ TEST_F(EXLBaseReportTest, SetCellValueSpreadsAcrossOrDownAndGroupsAreDeleted) {
     } catch (const rtl::EAssertionFailed& e) {
         EXPECT_EQ(e.AssertMessage(), "TEXLBaseReportDM.DeleteGroup: \"GroupHeader2\" is not exists");
     }
+}
+
+TEST_F(EXLBaseReportTest, DeletingTheOnlyGroupBuildsTheReportWithoutIt) {
+    // The current-bonus layout sorted by card number: its only group goes after Execute.
+    // The group's rows and the rows that separated them from the data band in the
+    // template are not laid out; the summary still totals the data column.
+    UseTemplate("CurrentBonus", {{"A1", "[#Title]"},
+                                 {"A6", "end of the first band"},
+                                 {"A7", "Карта"},
+                                 {"B7", "Сумма"},
+                                 {"A8", "1"},
+                                 {"A9", "Схема: [SERVICE]"},
+                                 {"A10", "scheme caption"},
+                                 {"A11", "between header and data"},
+                                 {"A12", "[GRAPH_NUM]"},
+                                 {"B12", "[AMOUNT]"},
+                                 {"C12", "[POS_FULLNAME]"},
+                                 {"A13", "between data and footer"},
+                                 {"A14", "Итого по схеме [SERVICE]"},
+                                 {"B14", "[sum AMOUNT]"},
+                                 {"A15", "Всего"},
+                                 {"B15", "[sum AMOUNT]"},
+                                 {"C15", "[count AMOUNT]"},
+                                 {"A20", "Примечание"},
+                                 {"A28", "Конец"}});
+    auto& bands = dm->ExlRep->Bands();
+    bands.AddBand(xl::xlrbtFirst, "A1:N6");
+    bands.AddGroup("SERVICE", "A9:N10", "A14:N14");
+    bands.AddBand(xl::xlrbtMasterData, "A12:N12");
+    bands.AddBand(xl::xlrbtSummary, "A15:N28");
+    AddRecords(4);
+    std::vector<int> rows;
+    dm->SavedAfterBuild = xl::TEXLAfterBuildEvent::FromFunction([&](rtl::TObject*, xl::TSheet*, int, int) {
+        for (int r : {15, 20, 28}) rows.push_back(dm->GetRowInReport(r, dm->FindBandByType(xl::xlrbtSummary, 1)));
+    });
+    dm->SetTitle("Текущие бонусы");
+    dm->Execute();
+    dm->DeleteGroup("GroupHeader1");
+    ASSERT_EQ(bands.Count(), 3);
+    auto rb = xltest::ReadBack(Saved("bonus.xlsx"));
+    EXPECT_EQ(
+        Column(rb, "CurrentBonus", "A", 6, 14),
+        (std::vector<std::string>{"end of the first band", "Карта", "1", "1001", "1001", "1002", "1002", "Всего", ""}));
+    EXPECT_EQ(rb.Cell("CurrentBonus!B13").Formula, "=SUBTOTAL(9,B9:B12)");
+    EXPECT_EQ(rb.Cell("CurrentBonus!B13").Value, "100");
+    EXPECT_EQ(rb.Cell("CurrentBonus!C13").Value, "4");
+    EXPECT_EQ(rb.Cell("CurrentBonus!A18").Value, "Примечание");
+    EXPECT_EQ(rb.Cell("CurrentBonus!A26").Value, "Конец");
+    EXPECT_EQ(dm->LastRow, 26);
+    EXPECT_EQ(rows, (std::vector<int>{13, 18, 26}));
+}
+
+TEST_F(EXLBaseReportTest, DeletingTheOuterGroupKeepsTheInnerGroupAndItsTotals) {
+    // The two-level discount layout without its per-card group.
+    UseTemplate("Discount", {{"A1", "[#Title]"},
+                             {"A8", "Услуга"},
+                             {"B8", "Сумма"},
+                             {"A10", "Карта [GRAPH_NUM]"},
+                             {"A11", "(11)"},
+                             {"A12", "Услуга [SERVICE]"},
+                             {"A13", "(13)"},
+                             {"A14", "[POS_FULLNAME]"},
+                             {"B14", "[AMOUNT]"},
+                             {"A15", "(15)"},
+                             {"A16", "Итого по услуге [SERVICE]"},
+                             {"B16", "[sum AMOUNT]"},
+                             {"A17", "(17)"},
+                             {"A18", "Итого по карте [GRAPH_NUM]"},
+                             {"B18", "[sum AMOUNT]"},
+                             {"A19", "Всего"},
+                             {"B19", "[sum AMOUNT]"},
+                             {"A32", "Конец"}});
+    auto& bands = dm->ExlRep->Bands();
+    bands.AddBand(xl::xlrbtFirst, "A1:M7");
+    bands.AddGroup("GRAPH_NUM", "A10:M10", "A18:M18");
+    bands.AddGroup("SERVICE", "A12:M12", "A16:M16");
+    bands.AddBand(xl::xlrbtMasterData, "A14:M14");
+    bands.AddBand(xl::xlrbtSummary, "A19:M32");
+    const rtl::TDateTime day(rtl::EncodeDate(2024, 3, 1));
+    for (auto [card, service, amount] : {std::tuple{1001.0, "АИ-95", 10.0},
+                                         {1001.0, "ДТ", 20.0},
+                                         {1002.0, "ДТ", 30.0},
+                                         {1002.0, "ДТ", 5.0},
+                                         {1003.0, "Мойка", 7.0}})
+        dm->DS->AppendRecord({card, day, "АЗС " + std::to_string(static_cast<int>(card)), service, amount});
+    dm->DeleteGroup("GroupHeader1");
+    auto rb = xltest::ReadBack(Saved("discount.xlsx"));
+    EXPECT_EQ(Column(rb, "Discount", "A", 8, 22),
+              (std::vector<std::string>{"Услуга", "", "Услуга АИ-95", "АЗС 1001", "Итого по услуге АИ-95", "Услуга ДТ",
+                                        "АЗС 1001", "АЗС 1002", "АЗС 1002", "Итого по услуге ДТ", "Услуга Мойка",
+                                        "АЗС 1003", "Итого по услуге Мойка", "Всего", ""}));
+    EXPECT_EQ(rb.Cell("Discount!B12").Value, "10");
+    EXPECT_EQ(rb.Cell("Discount!B17").Formula, "=SUBTOTAL(9,B14:B16)");
+    EXPECT_EQ(rb.Cell("Discount!B17").Value, "55");
+    EXPECT_EQ(rb.Cell("Discount!B20").Value, "7");
+    EXPECT_EQ(rb.Cell("Discount!B21").Value, "72");  // the footers' subtotals are not counted twice
+    EXPECT_EQ(rb.Cell("Discount!A34").Value, "Конец");
+    EXPECT_EQ(dm->LastRow, 34);
+}
+
+TEST_F(EXLBaseReportTest, AGroupDeletedWhileTheDataBandMovesToItsOtherRow) {
+    // The monthly turnover without services: before the build the service column goes,
+    // the only group goes, and the data band moves to the template's row without services.
+    UseTemplate("Monthly", {{"A1", "[#Title]"},
+                            {"A9", "Карта"},
+                            {"E9", "Услуга"},
+                            {"F9", "Сумма"},
+                            {"A10", "Карта [GRAPH_NUM]"},
+                            {"A11", "(11)"},
+                            {"A12", "[GRAPH_NUM]"},
+                            {"E12", "[SERVICE]"},
+                            {"F12", "[AMOUNT]"},
+                            {"A13", "(13)"},
+                            {"A14", "[GRAPH_NUM]"},
+                            {"B14", "[POS_FULLNAME]"},
+                            {"F14", "[AMOUNT]"},
+                            {"A15", "(15)"},
+                            {"A16", "Итого по карте"},
+                            {"F16", "[sum AMOUNT]"},
+                            {"A18", "Всего"},
+                            {"F18", "[sum AMOUNT]"},
+                            {"A28", "Конец"}});
+    auto& bands = dm->ExlRep->Bands();
+    bands.AddBand(xl::xlrbtFirst, "A1:AD8");
+    bands.AddGroup("GRAPH_NUM", "A10:AD10", "A16:AD16");
+    bands.AddBand(xl::xlrbtMasterData, "A12:AD12");
+    bands.AddBand(xl::xlrbtSummary, "A18:AD28");
+    AddRecords(4);
+    dm->ExlRep->OnBeforeBuild = xl::TEXLBeforeBuildEvent::FromFunction([&](rtl::TObject*) {
+        dm->DeleteColumn("E");
+        dm->DeleteGroup("GroupHeader1");
+        dm->FindBandByName("MasterData1")->SetRange("A14:AD14");
+    });
+    auto rb = xltest::ReadBack(Saved("monthly.xlsx"));
+    EXPECT_EQ(Column(rb, "Monthly", "A", 9, 15),
+              (std::vector<std::string>{"Карта", "1001", "1001", "1002", "1002", "", "Всего"}));
+    EXPECT_EQ(Column(rb, "Monthly", "E", 9, 15),
+              (std::vector<std::string>{"Сумма", "10", "20", "30", "40", "", "100"}));
+    EXPECT_EQ(rb.Cell("Monthly!B10").Value, "АЗС №1");
+    EXPECT_EQ(rb.Cell("Monthly!A25").Value, "Конец");
+    EXPECT_EQ(dm->LastRow, 25);
+}
+
+TEST_F(EXLBaseReportTest, TemplateRowsDeletedBeforeTheBuildLeaveNoBlankRows) {
+    // The services turnover without its service totals: row 18 of the summary band is
+    // deleted four times before the build, and the summary closes up.
+    UseTemplate("Services", {{"A1", "[#Title]"},
+                             {"A8", "Карта"},
+                             {"A10", "Карта [GRAPH_NUM]"},
+                             {"A12", "[SERVICE]"},
+                             {"B12", "[AMOUNT]"},
+                             {"A14", "Итого по карте"},
+                             {"B14", "[sum AMOUNT]"},
+                             {"A16", "Всего"},
+                             {"B16", "[sum AMOUNT]"},
+                             {"A18", "Итого по услугам"},
+                             {"A19", "Услуга"},
+                             {"C20", "#DS2.RUV_TYPE_NAME"},
+                             {"D20", "#DS2.COUNT"},
+                             {"A21", "—"},
+                             {"A30", "Примечание"},
+                             {"A32", "Конец"}});
+    auto& bands = dm->ExlRep->Bands();
+    bands.AddBand(xl::xlrbtFirst, "A1:M6");
+    bands.AddGroup("GRAPH_NUM", "A10:M10", "A14:M14");
+    bands.AddBand(xl::xlrbtMasterData, "A12:M12");
+    bands.AddBand(xl::xlrbtSummary, "A15:M32");
+    AddRecords(4);
+    for (auto [name, count] : {std::pair{"Gold", 3.0}, std::pair{"Silver", 5.0}}) dm->DS2->AppendRecord({name, count});
+    for (bool totals : {false, true}) {
+        SCOPED_TRACE(totals ? "with the service totals" : "without them");
+        int totalsRow = 0;
+        dm->ExlRep->OnBeforeBuild = xl::TEXLBeforeBuildEvent::FromFunction([&](rtl::TObject*) {
+            if (!totals)
+                for (int i = 0; i < 4; ++i) dm->DeleteRow(18);
+        });
+        dm->SavedAfterBuild = xl::TEXLAfterBuildEvent::FromFunction([&](rtl::TObject*, xl::TSheet*, int, int) {
+            if (!totals) return;
+            totalsRow = dm->GetRowInReport(20, dm->FindBandByType(xl::xlrbtSummary, 1));
+            dm->FillRangeFromDataSet(dm->DS2, "C" + std::to_string(totalsRow) + ":D" + std::to_string(totalsRow),
+                                     false);
+        });
+        auto rb = xltest::ReadBack(Saved(totals ? "services-totals.xlsx" : "services.xlsx"));
+        const std::string s = "Services!";
+        EXPECT_EQ(rb.Cell(s + "A19").Value, "Всего");  // 6 + three rows + 2 cards of 4 rows, then the summary
+        EXPECT_EQ(rb.Cell(s + "B19").Value, "100");
+        if (!totals) {
+            EXPECT_EQ(Column(rb, "Services", "A", 21, 24), (std::vector<std::string>{"", "", "", ""}));
+            EXPECT_EQ(rb.Cell(s + "A29").Value, "Примечание");
+            EXPECT_EQ(rb.Cell(s + "A31").Value, "Конец");
+            EXPECT_EQ(dm->LastRow, 31);  // no blank rows after the end
+        } else {
+            EXPECT_EQ(rb.Cell(s + "A21").Value, "Итого по услугам");
+            EXPECT_EQ(totalsRow, 23);
+            EXPECT_EQ(rb.Cell(s + "C23").Value, "Gold");
+            EXPECT_EQ(rb.Cell(s + "C24").Value, "Silver");
+            EXPECT_EQ(rb.Cell(s + "A25").Value, "—");
+            EXPECT_EQ(rb.Cell(s + "A36").Value, "Конец");
+        }
+    }
+}
+
+TEST_F(EXLBaseReportTest, GetRowInReportCountsTheRowsAfterTheSummaryBand) {
+    // Signature lines follow the summary band; they are laid out once after it, and the
+    // summary's rows are where the build put them, not counted back from the last row.
+    UseTemplate("Signed", {{"A1", "[#Title]"},
+                           {"A2", "[GRAPH_NUM]"},
+                           {"B2", "[AMOUNT]"},
+                           {"A3", "Всего"},
+                           {"B3", "[sum AMOUNT]"},
+                           {"A4", "Средняя"},
+                           {"B4", "[avg AMOUNT]"},
+                           {"A5", "Подпись"},
+                           {"A6", "Дата"},
+                           {"A7", "М. П."}});
+    auto& bands = dm->ExlRep->Bands();
+    bands.AddBand(xl::xlrbtFirst, "A1:D1");
+    bands.AddBand(xl::xlrbtMasterData, "A2:D2");
+    bands.AddBand(xl::xlrbtSummary, "A3:D4");
+    AddRecords(2);
+    std::vector<int> rows;
+    dm->SavedAfterBuild = xl::TEXLAfterBuildEvent::FromFunction([&](rtl::TObject*, xl::TSheet* result, int, int) {
+        xl::TEXLReportBand* summary = dm->FindBandByType(xl::xlrbtSummary, 1);
+        for (int r : {3, 4, 6}) rows.push_back(dm->GetRowInReport(r, summary));
+        rows.push_back(dm->GetRowInReport(2, summary));  // a data row: laid out per record
+        EXPECT_EQ(result->Text(rows[1], 1), "Средняя");
+    });
+    Saved("signed.xlsx");
+    EXPECT_EQ(dm->LastRow, 8);
+    EXPECT_EQ(rows, (std::vector<int>{4, 5, 7, -1}));
 }
 
 TEST_F(EXLBaseReportTest, ProgressIsShownWhileRecordsAreLaidOutAndCancelStopsQuietly) {

@@ -77,6 +77,11 @@ TEST_F(FastSelection, TheStatementHasValuesInPlaceAndNoOrderBy) {
     q->ParamByName("PID").SetAsInteger(5);
     q->ParamByName("PNAME").SetAsString("O'Brien");
     EXPECT_EQ(rc->GetQuerySQL(q), "SELECT RCHECK, ROWID_QUERY, NAME\r\n FROM T WHERE ID = 5 AND N = 'O''Brien'");
+    // Blanks and tabs inside a literal or a quoted name are part of the value.
+    auto* spaced = Card("Q_Spaced", "SELECT  RCHECK FROM \"My  T\" WHERE N = :PNAME  AND M = 'a''  b\tc'");
+    spaced->ParamByName("PNAME").SetAsString("ООО  «Рога»   и копыта");
+    EXPECT_EQ(rc->GetQuerySQL(spaced),
+              "SELECT RCHECK FROM \"My  T\" WHERE N = 'ООО  «Рога»   и копыта' AND M = 'a''  b\tc'");
 }
 
 TEST_F(FastSelection, MassOperationsTickUntickAndInvertOnTheServer) {

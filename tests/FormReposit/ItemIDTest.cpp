@@ -59,6 +59,21 @@ TEST(ItemID, ListsRefuseDuplicatesByValueOrByHash) {
     for (int i = 1; i < grow.Count(); ++i) EXPECT_LT(grow.Values(i - 1), grow.Values(i));
 }
 
+// A card number has sixteen digits, one more than the general number form keeps: every
+// text that carries an identity to the server or the operator keeps them all.
+TEST(ItemID, CardNumbersKeepAllTheirDigits) {
+    const double card = 7826010000000017.0;
+    TDBItem item("Иванов", card);
+    EXPECT_EQ(item.GetCaption(), "[7826010000000017] Иванов");
+    TDBItem pair(rtl::VarArrayOf({rtl::Variant(card), rtl::Variant("ABC")}), "N");
+    EXPECT_EQ(pair.GetText(), "[7826010000000017 ABC ] N");
+    TDBItemList list;
+    list.Add(new TDBItem(rtl::VarArrayOf({rtl::Variant(card), rtl::Variant(7826010000000018.0)}), "A"));
+    list.Add(new TDBItem(rtl::VarArrayOf({rtl::Variant(-3.0), rtl::Variant(0.25)}), "B"));
+    EXPECT_EQ(list.GetIDList(), "7826010000000017,-3");
+    EXPECT_EQ(list.GetsParamList(1), "7826010000000018,0.25");
+}
+
 TEST(ItemID, CommaTextsUseAPointWhateverTheLocale) {
     TDBItemList list;
     list.Add(new TDBItem(rtl::VarArrayOf({rtl::Variant(5), rtl::Variant("A")})));

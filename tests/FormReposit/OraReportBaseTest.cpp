@@ -19,11 +19,31 @@
 #include "rtl/Strings.h"
 #include "vcl/ScriptedUI.h"
 #include "xl/Shell.h"
+#include "xl/Sheet.h"
+#include "xl/Workbook.h"
+#include "xl/WorkbookFile.h"
 
 #include "FormReposit/ReportTestSupport.h"
 #include "xl/XlTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <new>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CR_HAS_ASAN 1
+#endif
+#endif
+#ifndef CR_HAS_ASAN
+#define CR_HAS_ASAN 0
+#endif
 
 using reporttest::TModulePtr;
 
@@ -44,6 +64,7 @@ public:
     ora::TOraQuery* Q_Main = nullptr;
     double CardId = 1;
     int Prepared = 0, Processed = 0;
+    bool Greedy = false;  // the main query's rows are appended again and again, without end
 
     void AfterCreate() override {
         EXLReport = ExlRep;
@@ -88,10 +109,20 @@ private:
         db::TField* id = query->FieldByName("ID_TRN");
         db::TField* amount = query->FieldByName("AMOUNT");
         for (; !query->Eof(); query->Next()) DS->AppendRecord({id->GetAsFloat(), amount->GetAsFloat()});
+        for (double n = 0; Greedy; ++n) DS->AppendRecord({n, n / 4});
     }
 };
 
 RTL_DEFINE_CLASS(TTestTXReport, TEXLBaseTXComReportDM)
+
+// Runs out of memory (as far as the build can tell) at the 3000th cell it fills.
+struct TCellThrower : rtl::TObject {
+    explicit TCellThrower(int* count) : Count(count) {}
+    void Cell(rtl::TObject*, const xl::TEXLCellInfo&, rtl::Variant&) {
+        if (++*Count == 3000) throw std::bad_alloc();
+    }
+    int* Count;
+};
 
 class OraReportBaseTest : public ::testing::Test {
 protected:
@@ -233,6 +264,104 @@ TEST_F(OraReportBaseTest, ACountingErrorIsShownUnderItsCaptionAndPassedOn) {
     EXPECT_EQ(ui.Boxes()[0].Caption, "TEXLBaseTXComReportDM.CountData:");
     EXPECT_NE(ui.Boxes()[0].Text.find("NO_SUCH_COLUMN"), std::string::npos) << ui.Boxes()[0].Text;
     EXPECT_TRUE(ui.Progresses().at(0).Closed);
+}
+
+// Memory that runs out tells the operator where, how far the report got and what to do,
+// not "std::bad_alloc". The count runs in a child process whose address space is limited
+// (which the address sanitizer does not allow).
+TEST_F(OraReportBaseTest, MemoryThatRunsOutWhileCountingIsToldWithTheRowsReached) {
+#if defined(__SANITIZE_ADDRESS__) || CR_HAS_ASAN
+    GTEST_SKIP() << "the address sanitizer keeps a limited address space from working";
+#endif
+    auto dm = Make();
+    dm->SetTitle("Обслуживания");
+    dm->Execute();
+    dm->SetCountMode(false);
+    dm->Greedy = true;
+    int answer[2];
+    ASSERT_EQ(::pipe(answer), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::string text;
+        long pages = 0;
+        if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+            std::fclose(f);
+        }
+        const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (96u << 20);
+        rlimit limit{room, room};
+        ::setrlimit(RLIMIT_AS, &limit);
+        try {
+            dm->RunCount();
+            text = "the count ended";
+        } catch (const rtl::EOutOfMemory& e) {
+            text = e.Message() + "\x1E" + (ui.Boxes().empty() ? std::string() : ui.Boxes().back().Text);
+        } catch (const std::exception& e) {
+            text = std::string("another error: ") + e.what();
+        }
+        (void)::write(answer[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ::close(answer[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(answer[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    ::close(answer[0]);
+    ::waitpid(child, nullptr, 0);
+    const std::size_t split = text.find('\x1E');
+    ASSERT_NE(split, std::string::npos) << text;
+    const std::string message = text.substr(0, split);
+    const std::string prefix =
+        "Недостаточно памяти для отчёта \"Обслуживания\": шаг «Подсчёт данных», строк к этому моменту: ";
+    ASSERT_EQ(message.rfind(prefix, 0), 0u) << message;
+    const long long rows = std::stoll(message.substr(prefix.size()));
+    EXPECT_GT(rows, 1000) << message;
+    EXPECT_EQ(message.substr(prefix.size() + std::to_string(rows).size()),
+              ". Выберите более короткий период или меньше карт.");
+    EXPECT_NE(text.substr(split + 1).find(message), std::string::npos) << "the box shown: " << text.substr(split + 1);
+}
+
+// The same while the workbook is built: the records laid out so far.
+TEST_F(OraReportBaseTest, MemoryThatRunsOutWhileBuildingIsToldWithTheRowsLaidOut) {
+    TTempFolder dir;
+    {
+        xl::TWorkbook book;
+        xl::TSheet* s = book.AddSheet("S");
+        s->SetText(1, 1, "[band data][ID_TRN]");
+        s->SetText(1, 2, "[AMOUNT]");
+        xl::SaveWorkbook(book, dir / "t.xlsx");
+    }
+    auto dm = Make();
+    dm->SetTitle("Обслуживания");
+    for (int i = 0; i < 2000; ++i) dm->DS->AppendRecord({i * 1.0, 2.5});
+    dm->ExlRep->Template = dir / "t.xlsx";
+    dm->ExlRep->TemplSheet = "S";
+    int cells = 0;
+    TCellThrower thrower{&cells};
+    dm->ExlRep->OnSetCellValue = xl::TEXLSetCellValueEvent(&thrower, &TCellThrower::Cell);
+    try {
+        dm->SaveToFile(dir / "r.xlsx");
+        ADD_FAILURE() << "the build went through";
+    } catch (const rtl::EOutOfMemory& e) {
+        EXPECT_EQ(e.Message(),
+                  "Недостаточно памяти для отчёта \"Обслуживания\": шаг «построение книги», строк к этому моменту: "
+                  "1024. Выберите более короткий период или меньше карт.");
+    }
+    ASSERT_FALSE(ui.Boxes().empty());
+    EXPECT_NE(ui.Boxes().back().Text.find("строк к этому моменту: 1024"), std::string::npos) << ui.Boxes().back().Text;
+    EXPECT_FALSE(std::filesystem::exists(dir / "r.xlsx"));
+    // A silent run has no layout progress: the report's records are named.
+    dm->DS->CreateDataSet();
+    for (int i = 0; i < 2000; ++i) dm->DS->AppendRecord({i * 1.0, 2.5});
+    dm->SetSilent(true);
+    dm->Prepare();
+    cells = 0;
+    try {
+        dm->SaveToFile(dir / "r.xlsx");
+        ADD_FAILURE() << "the build went through";
+    } catch (const rtl::EOutOfMemory& e) {
+        EXPECT_NE(e.Message().find("строк к этому моменту: 2000."), std::string::npos) << e.Message();
+    }
 }
 
 TEST_F(OraReportBaseTest, CountingByItemsRunsTheMainQueryForEveryRecordOnce) {

@@ -123,6 +123,14 @@ TEST_F(CardReportBasesTest, TheTemplateComesFromTheServerSettingOrBesideTheProgr
     }
     reporttest::Exec(s, "UPDATE PARAMS SET VALUE = '" + dir.Path() + "tpl' WHERE NAME = 'COM_SETTINGS&RepTmpltFldr'");
     EXPECT_EQ(Make(nullptr, s)->ExlRep->Template, dir.Path() + "tpl/RUV_CardRep.xlsx");
+    // A value typed with blanks around it, or relative: trimmed, and beside the program
+    // (wherever the console was started from).
+    reporttest::Exec(s,
+                     "UPDATE PARAMS SET VALUE = '  " + dir.Path() + "tpl  ' WHERE NAME = 'COM_SETTINGS&RepTmpltFldr'");
+    EXPECT_EQ(Make(nullptr, s)->ExlRep->Template, dir.Path() + "tpl/RUV_CardRep.xlsx");
+    reporttest::Exec(s, "UPDATE PARAMS SET VALUE = ' site/templates ' WHERE NAME = 'COM_SETTINGS&RepTmpltFldr'");
+    EXPECT_EQ(Make(nullptr, s)->ExlRep->Template,
+              rtl::IncludeTrailingPathDelimiter(rtl::HostExeFolder()) + "site/templates/RUV_CardRep.xlsx");
     reporttest::Exec(s, "DELETE FROM PARAMS WHERE NAME = 'COM_SETTINGS&RepTmpltFldr'");
     auto without = Make(nullptr, s);
     EXPECT_EQ(without->TemplateFolderParam, nullptr);

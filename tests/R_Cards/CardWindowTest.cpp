@@ -164,10 +164,8 @@ protected:
         window->SetPeriod(kBegin, kEnd);
         ui.QueueAnswer(vcl::IDYES);  // the send folder moves here (asked when it was another)
         window->SetOutput("email", out / "send");
-        // Each card's own address: a fixed address kept in the settings file by an
-        // earlier window of the program is switched off.
-        auto* settings = window->Control<yma::TReportSettings>("ReportSettings1");
-        if (settings->UseCurrentAddress()) settings->FixedAddressBox()->UserClick();
+        // Each card's own address, whatever fixed address a window closed before stored.
+        window->SetRecordAddresses();
         ui.Clear();
         window->Run();
     }
@@ -678,4 +676,111 @@ TEST_F(CardWindowRun, AFailedSendIsReportedAndTheListsBeforeItAreClearedLater) {
     EXPECT_TRUE(window->Close()) << Boxes();
     form = nullptr;
     EXPECT_EQ(points(), 0);
+}
+
+// The turnover reports from the window, as an operator makes them: entry 1 totals only
+// (the window's default), 2 with its totals per service, 3 over the one service point
+// chosen in its dialog, and 13 over the one oil product chosen in its dialog (goods: all
+// of them); then entry 3 again with service detail, which makes the report by points
+// and services.
+TEST_F(CardWindowRun, TheTurnoverReportsSaveOverTheChosenPointsAndServices) {
+    const std::vector<std::string> cards = ServedCards(3);
+    ASSERT_EQ(cards.size(), 3u);
+    window->TickCards(cards);
+    // A point where the first card was served in March.
+    auto st = Session()->Connection().Prepare(
+        "SELECT p.NAME, p.FIELD_FOR_FIND FROM SERVICING t JOIN CARD c ON c.ID_CARD = t.ID_CARD JOIN POS p ON p.ID_POS "
+        "= "
+        "t.ID_POS WHERE c.NAME = " +
+        cards[0] + " AND t.IS_IBS = 0 AND t.DATEOF >= ?1 AND t.DATEOF < ?2 ORDER BY t.DATEOF LIMIT 1");
+    st->Bind(1, kBegin.Value());
+    st->Bind(2, kEnd.Value() + 1);
+    ASSERT_TRUE(st->Step());
+    const std::string pointName(st->ColumnText(0)), pointCode(st->ColumnText(1));
+    st.reset();
+    const auto choose = [this](const std::string& panel, const std::string& item) {
+        ui.QueueModal([item](vcl::TCustomForm& dialog) {
+            auto* items = dynamic_cast<vcl::TCheckListBox*>(dialog.FindComponent("lbItems"));
+            ASSERT_NE(items, nullptr);
+            int found = 0;
+            for (int i = 0; i < items->Items()->Count(); ++i) {  // "[number] name"
+                const std::string text = items->Items()->Strings(i);
+                if (text.size() > item.size() && text.compare(text.size() - item.size(), item.size(), item) == 0 &&
+                    text[text.size() - item.size() - 1] == ' ') {
+                    items->UserToggle(i);
+                    ++found;
+                }
+            }
+            EXPECT_EQ(found, 1) << item;
+            dynamic_cast<vcl::TControl*>(dialog.FindComponent("btnOk"))->UserClick();
+        });
+        window->Control<yma::TEditPanel>(panel)->ChooseButton()->UserClick();
+    };
+    for (const char* entry : {"1", "2", "3", "13"}) window->TickReport(entry);
+    window->TickReport("3");  // shows its page
+    choose("EditPan_Pos", pointName);
+    window->TickReport("13");
+    choose("edpnServiceOil", "Бензин АИ-95");
+    ASSERT_EQ(ui.ModalForms().size(), 2u);
+    window->SetOption("chkShowTotalOfService", "1");
+    window->SetPeriod(kBegin, kEnd);
+    window->SetOutput("save", out.Path());
+    window->Run();
+    EXPECT_TRUE(ui.Boxes().empty()) << Boxes();
+    const auto files = Files(out.Path());
+    ASSERT_EQ(files.size(), 4u) << Boxes();
+    std::map<std::string, xltest::TReadBack> books;  // by sheet
+    for (const std::string& file : files) {
+        xltest::ExpectValidWorkbook(file);
+        xltest::TReadBack book = xltest::ReadBack(file);
+        ASSERT_EQ(book.Sheets.size(), 1u) << file;
+        const std::set<std::string> shown = CardNumbersIn(book);
+        for (const std::string& card : shown)
+            EXPECT_NE(std::find(cards.begin(), cards.end(), card), cards.end()) << file;
+        EXPECT_FALSE(shown.empty()) << file;
+        books.emplace(book.Sheets[0], std::move(book));
+    }
+    for (const char* sheet : {"TrnResult", "TurnOver_Services", "TurnOver_POS", "TurnOilGoods"})
+        EXPECT_EQ(books.count(sheet), 1u) << sheet;
+    // Entry 3 shows the chosen point only.
+    std::set<std::string> points;
+    for (const auto& [ref, cell] : books.at("TurnOver_POS").Cells)
+        if (ref.rfind("TurnOver_POS!C", 0) == 0 && cell.Value.rfind("АЗС", 0) == 0) points.insert(cell.Value);
+    EXPECT_EQ(points, std::set<std::string>{pointCode});
+    // Entry 13 counts the chosen oil product's servicings as oil, every goods' as goods.
+    std::string list;
+    for (const auto& c : cards) list += (list.empty() ? "" : ",") + c;
+    const auto count = [&](const std::string& condition) {
+        auto q = Session()->Connection().Prepare(
+            "SELECT count(*) FROM SERVICING t JOIN CARD c ON c.ID_CARD = t.ID_CARD JOIN SERVICE s ON s.ID_SERVICE = "
+            "t.ID_SERVICE WHERE c.NAME IN (" +
+            list + ") AND t.DATEOF >= ?1 AND t.DATEOF < ?2 AND " + condition);
+        q->Bind(1, kBegin.Value());
+        q->Bind(2, kEnd.Value() + 1);
+        q->Step();
+        return q->ColumnFloat(0);
+    };
+    double oil = 0, goods = 0;
+    for (int row = 11; books.at("TurnOilGoods").Cell("TurnOilGoods!B" + std::to_string(row)).Type == "s"; ++row) {
+        oil += std::stod(books.at("TurnOilGoods").Cell("TurnOilGoods!C" + std::to_string(row)).Value);
+        goods += std::stod(books.at("TurnOilGoods").Cell("TurnOilGoods!H" + std::to_string(row)).Value);
+    }
+    EXPECT_EQ(oil, count("s.NAME = 'Бензин АИ-95'"));
+    EXPECT_EQ(goods, count("s.SERVICE_TYPE = 'goods'"));
+
+    // With service detail entry 3 is the report by points and services.
+    auto* reports = window->Control<vcl::TCheckListBox>("RepItemBox");
+    for (int entry : {1, 2, 13})
+        if (reports->Checked(entry)) reports->UserToggle(entry);
+    window->SetOption("ChBoxSRVDetail1", "1");
+    const std::string detail = out / "detail";
+    fs::create_directories(detail);
+    window->SetOutput("save", detail);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1050));  // a run follows the last after a second
+    window->Run();
+    EXPECT_TRUE(ui.Boxes().empty()) << Boxes();
+    const auto detailFiles = Files(detail);
+    ASSERT_EQ(detailFiles.size(), 1u) << Boxes();
+    xltest::ExpectValidWorkbook(detailFiles[0]);
+    EXPECT_EQ(xltest::ReadBack(detailFiles[0]).Sheets, std::vector<std::string>{"TurnOver_POS_Services"});
 }

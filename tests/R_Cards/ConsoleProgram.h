@@ -19,10 +19,11 @@ struct TRun {
     std::string Output;
 };
 
-// Runs "console " + args through the shell (args are quoted by the caller).
+// Runs "console " + args through the shell (args are quoted by the caller), in the
+// system's own language whatever the locale of the machine says.
 inline TRun ConsoleProgram(const std::string& args) {
     TRun r;
-    const std::string command = rtl::HostExeFolder() + "console " + args + " 2>&1";
+    const std::string command = "env LC_ALL= LC_MESSAGES= LANG=C.UTF-8 " + rtl::HostExeFolder() + "console " + args + " 2>&1";
     FILE* p = ::popen(command.c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf{};

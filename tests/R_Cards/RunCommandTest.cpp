@@ -64,12 +64,12 @@ TEST_F(RunCommandTest, SavesTheChosenReportsOfTheChosenRecords) {
 }
 
 TEST_F(RunCommandTest, AReportNotMadeYetFailsTheRunButTheOthersAreSaved) {
-    // Entry 1 with totals only and entry 4 come with later report classes.
+    // Entry 4 comes with a later report class.
     const TRun r = Run("--all --report 0 --report 1 --report 4" + std::string(kPeriod) + Save() + " --yes");
     EXPECT_EQ(r.Code, 1) << r.Output;
-    EXPECT_NE(r.Output.find("[1] Оборот по обслуживанию"), std::string::npos) << r.Output;
+    EXPECT_EQ(r.Output.find("[1] Оборот по обслуживанию"), std::string::npos) << r.Output;
     EXPECT_NE(r.Output.find("[4] Текущие бонусы"), std::string::npos) << r.Output;
-    EXPECT_EQ(Files().size(), 1u) << r.Output;
+    EXPECT_EQ(Files().size(), 2u) << r.Output;
 }
 
 // Breaks of a copy of the demo database that make one report fail and leave the others.

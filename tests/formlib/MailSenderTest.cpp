@@ -187,6 +187,30 @@ TEST_F(MailSender, FailuresAreReportedPerLetterAndKeepTheFiles) {
     }
 }
 
+// The sender's name is text of the settings: an address inside it stays part of the name,
+// and characters the letter's code page lacks arrive as they were typed, not as "?".
+TEST_F(MailSender, ASendersNameAddsNoSenderAndEveryCharacterArrives) {
+    TMailServer smtp(dir.Path() + "/mail");
+    server.Port = smtp.Port();
+    letter.CopyTo.clear();
+    letter.Subject = "Zürich ✓ отчёт";
+    letter.Body = "Grüße ✓\nОтчёт во вложении.";
+    const std::string a = File("a.xls", "a");
+    for (const std::string name : {"Billing <b@x>, y", "Отдел «Б» <b@x>, y", "Say \"hi\" \\ bye", "Plain Name"}) {
+        from.SenderName = name;
+        const auto results = formlib::SendMailJobs({{"x@client.example", {a}}}, server, from, letter, "", options);
+        ASSERT_TRUE(results[0].Sent) << results[0].Error;
+        const TLetter l = smtp.Letters().back();
+        EXPECT_THAT(l.addresses, ElementsAre("From\t" + name + "\treports@bank.example", "To\t\tx@client.example"))
+            << name;
+        EXPECT_EQ(l.headers.at("Subject"), "Zürich ✓ отчёт");
+        EXPECT_EQ(l.body, "Grüße ✓\nОтчёт во вложении.");
+    }
+    // A text the code page holds still goes in it.
+    EXPECT_EQ(formlib::EncodeHeaderText("Да", "Windows-1251"), "=?windows-1251?B?xOA=?=");
+    EXPECT_EQ(formlib::EncodeHeaderText("✓", "Windows-1251"), "=?utf-8?B?4pyT?=");
+}
+
 // An addressee is put into the server's commands and an archive name into a folder: a
 // line break or a bracket cannot add a recipient, and dots cannot lead out of the folder.
 TEST_F(MailSender, AnAddresseeOrArchiveNameCannotReachBeyondItsPlace) {

@@ -34,6 +34,7 @@ inline std::string ReadAll(const fs::path& p) {
 struct TLetter {
     std::vector<std::string> envelope;
     std::map<std::string, std::string> headers;
+    std::vector<std::string> addresses;  // "From\tdisplay name\taddress", as a mail program parses them
     std::string body;
     fs::path files;
 };
@@ -88,6 +89,8 @@ public:
                 const auto colon = s.find(": ");
                 if (colon != std::string::npos) l.headers[s.substr(0, colon)] = s.substr(colon + 2);
             }
+            std::istringstream adr(ReadAll(dir / "addresses.txt"));
+            for (std::string s; std::getline(adr, s);) l.addresses.push_back(s);
             l.body = ReadAll(dir / "body.txt");
             l.files = dir / "files";
             out.push_back(std::move(l));

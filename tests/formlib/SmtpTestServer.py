@@ -8,6 +8,7 @@ Every letter it takes is decoded into OUT_DIR/<n>/ with the standard library's o
 parser, so the test checks what a mail program would show:
   envelope.txt     "FROM <addr>" and one "RCPT <addr>" per envelope recipient
   headers.txt      "<Name>: <decoded value>" per header
+  addresses.txt    "<Field>\t<display name>\t<address>" per address of From, To and Cc
   body.txt         the text part, decoded to UTF-8
   files/<name>     each attachment under its decoded file name; a zip archive is also
                    unpacked into files/<name>.d/
@@ -53,6 +54,11 @@ class Handler:
         with open(os.path.join(folder, "headers.txt"), "w", encoding="utf-8") as f:
             for name, value in message.items():
                 f.write("%s: %s\n" % (name, str(value).replace("\n", " ")))
+        with open(os.path.join(folder, "addresses.txt"), "w", encoding="utf-8") as f:
+            for field in ("From", "To", "Cc"):
+                if message[field] is not None:
+                    for a in message[field].addresses:
+                        f.write("%s\t%s\t%s\n" % (field, a.display_name, a.addr_spec))
         for part in message.walk():
             if part.is_multipart():
                 continue

@@ -63,6 +63,19 @@ TEST(FloatToStr, InvariantSettingsWriteAndReadAPoint) {
     EXPECT_EQ(FloatToStr(0.5), "0#5");
 }
 
+// Identities: whole numbers keep every digit a double holds exactly; beyond that, and for
+// fractions, the general form of the locale.
+TEST(IdentityToStr, WholeNumbersKeepAllTheirDigits) {
+    using rtl::IdentityToStr;
+    EXPECT_EQ(IdentityToStr(7826010000000017.0), "7826010000000017");
+    EXPECT_EQ(IdentityToStr(-42.0), "-42");
+    EXPECT_EQ(IdentityToStr(-0.0), "0");
+    EXPECT_EQ(IdentityToStr(9007199254740991.0), "9007199254740991");
+    EXPECT_EQ(IdentityToStr(9007199254740992.0), FloatToStr(9007199254740992.0));
+    EXPECT_EQ(IdentityToStr(7.5), "7,5");
+    EXPECT_EQ(IdentityToStr(7.5, rtl::InvariantFormatSettings()), "7.5");
+}
+
 TEST(FloatToStrF, FixedNumberCurrencyAndExponent) {
     using rtl::FloatToStrF;
     using rtl::TFloatFormat;

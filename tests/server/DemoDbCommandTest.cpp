@@ -37,7 +37,7 @@ TEST(DemoDbCommand, MakesTheDatabaseAndRefusesWhatItCannotDo) {
     EXPECT_NE(made.output.find("cards 20"), std::string::npos) << made.output;
     EXPECT_TRUE(std::filesystem::exists(file));
     const TRun again = Console("demo-db " + file);
-    EXPECT_EQ(again.code, 1);
+    EXPECT_EQ(again.code, 2);  // a bad argument like any other
     EXPECT_NE(again.output.find("already exists"), std::string::npos) << again.output;
     const TRun bad = Console("demo-db --cards many " + dir / "b.db");
     EXPECT_EQ(bad.code, 2);

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -187,6 +189,9 @@ TEST_F(RuvCardPackTest, WrittenOffBonusesAreNegativeRowsOrOneSumPerCard) {
     p->FetchRemaining();
     EXPECT_EQ(p->RecordCount(), static_cast<int>(sql("count(DISTINCT c.ID_CARD)")));
     EXPECT_NEAR(Total(p, "bonus"), -sql("sum(w.ADDED_BONUS)"), 1e-6);
+    EXPECT_NEAR(Total(p, "TRN_COUNT"), sql("count(*)"), 1e-6);
+    for (const char* column : {"TRN_COUNT", "ID_GROUP", "GROUP_NAME", "owner"})
+        EXPECT_NE(p->FindField(column), nullptr) << column;
 }
 
 TEST_F(RuvCardPackTest, ServicingsByDiscountRangeAndScheme) {
@@ -213,6 +218,213 @@ TEST_F(RuvCardPackTest, ServicingsByDiscountRangeAndScheme) {
     // A scheme list narrows the rows to its schemes.
     s->Connection().Execute("INSERT INTO \"X$ARRAY\"(DATA_TYPE, ID) VALUES ('SHEM', 3), ('SHEM', 5)");
     EXPECT_EQ(open(0, 100)->RecordCount(), static_cast<int>(Sum("SELECT count(*)" + from + " AND t.RUV_TYPE IN (3, 5)")));
+}
+
+}  // namespace
+
+// ---- the turnover procedures
+
+namespace {
+
+class RuvCardTurnoverTest : public RuvCardPackTest {
+protected:
+    ora::TOraStoredProc* Open(const std::string& name, const std::function<void(ora::TOraStoredProc&)>& set = {}) {
+        auto* p = Proc("RUV.RUV_CARD_PACK." + name);
+        p->ParamByName("PDATEOFSTART").SetAsDateTime(rtl::TDateTime(begin));
+        p->ParamByName("PDATEOFEND").SetAsDateTime(rtl::TDateTime(end));
+        if (set) set(*p);
+        p->Open();
+        p->FetchRemaining();
+        return p;
+    }
+    // The cursor's rows, in order, against the rows of an independent query: its first
+    // columns the keys, then the sums, in the order the names give them.
+    void ExpectRows(ora::TOraStoredProc* p, const std::vector<std::string>& keys, const std::vector<std::string>& sums,
+                    const std::string& sql) {
+        auto st = s->Connection().Prepare(sql);
+        st->Bind(1, begin);
+        st->Bind(2, end);
+        int row = 0;
+        p->First();
+        while (st->Step()) {
+            ASSERT_FALSE(p->Eof()) << "the cursor ends after " << row << " rows\n" << sql;
+            int col = 0;
+            for (const std::string& k : keys) {
+                db::TField* f = p->FieldByName(k);
+                if (f->DataType() == db::TFieldType::ftString) {
+                    EXPECT_EQ(f->GetAsString(), std::string(st->ColumnText(col))) << k << " row " << row;
+                } else {
+                    EXPECT_EQ(f->GetAsFloat(), st->ColumnFloat(col)) << k << " row " << row;
+                }
+                ++col;
+            }
+            for (const std::string& v : sums)
+                EXPECT_NEAR(p->FieldByName(v)->GetAsFloat(), st->ColumnFloat(col++), 1e-6) << v << " row " << row;
+            ++row;
+            p->Next();
+        }
+        EXPECT_TRUE(p->Eof()) << "the cursor has more than " << row << " rows";
+        EXPECT_GT(row, 0) << sql;
+    }
+    // The servicings of the chosen cards in the period, for the independent queries.
+    std::string From(const std::string& cards, const std::string& condition = "t.IS_IBS = 0") const {
+        return " FROM SERVICING t JOIN CARD c ON c.ID_CARD = t.ID_CARD JOIN POS p ON p.ID_POS = t.ID_POS JOIN SERVICE "
+               "s ON "
+               "s.ID_SERVICE = t.ID_SERVICE WHERE c.NAME IN (" +
+               cards + ") AND t.DATEOF BETWEEN ?1 AND ?2 AND " + condition;
+    }
+    static constexpr const char* kSums =
+        "count(*), sum(t.AMOUNT), sum(t.BEFORE_SUMPRICE), sum(t.DISCOUNT), sum(t.AFTER_SUMPRICE)";
+    const std::vector<std::string> sums = {"TRN_COUNT", "AMOUNT", "BEFORE_SUMPRICE", "DISCOUNT", "AFTER_SUMPRICE"};
+    std::vector<std::string> With(std::vector<std::string> v, const std::string& more) const {
+        v.push_back(more);
+        return v;
+    }
+};
+
+TEST_F(RuvCardTurnoverTest, PerCardAndClientTheServicingsWithoutGoodsAtThePointsOfTheKind) {
+    const std::string cards = SendCards(12);
+    auto* p = Open("GET_CARD_BALANSE", [](ora::TOraStoredProc& q) {
+        q.ParamByName("PTYPETRN").SetAsString("ALL");
+        q.ParamByName("PGROUP_OF_CLIENT").SetAsFloat(1);
+    });
+    for (const char* column :
+         {"CLIENT_ID", "WHO", "FIELD_FOR_FIND", "CLIENT_NAME", "GRAPH_NUM", "TRN_COUNT", "AMOUNT", "BEFORE_SUMPRICE",
+          "DISCOUNT", "AFTER_SUMPRICE", "ID_GROUP", "GROUP_NAME", "BONUS", "owner"})
+        EXPECT_NE(p->FindField(column), nullptr) << column;
+    ExpectRows(p, {"GRAPH_NUM", "CLIENT_ID"}, With(sums, "BONUS"),
+               std::string("SELECT c.NAME, t.CLIENT_ID, ") + kSums + ", sum(t.BONUS)" + From(cards) +
+                   " GROUP BY c.NAME, t.CLIENT_ID ORDER BY c.NAME, t.CLIENT_ID");
+    // The points of the own emitent only.
+    p = Open("GET_CARD_BALANSE", [](ora::TOraStoredProc& q) { q.ParamByName("PTYPETRN").SetAsString("INT_EM"); });
+    ExpectRows(p, {"GRAPH_NUM"}, sums,
+               std::string("SELECT c.NAME, ") + kSums + From(cards, "t.IS_IBS = 0 AND p.ID_EMITENT = 1") +
+                   " GROUP BY c.NAME ORDER BY c.NAME");
+}
+
+TEST_F(RuvCardTurnoverTest, TheCardsSubgroupIsTheOneItWasChosenThroughElseItsOwn) {
+    // One card chosen through a subgroup it is not in, the others without one.
+    auto st = s->Connection().Prepare(
+        "SELECT c.NAME, (SELECT min(ID_SUBGROUP) FROM CARD_SUBGROUP_ITEM i WHERE i.ID_CARD = c.ID_CARD) FROM CARD c "
+        "WHERE EXISTS (SELECT 1 "
+        "FROM SERVICING t WHERE t.ID_CARD = c.ID_CARD AND t.DATEOF BETWEEN ?1 AND ?2 AND t.IS_IBS = 0) ORDER BY c.NAME "
+        "LIMIT 30");
+    st->Bind(1, begin);
+    st->Bind(2, end);
+    std::map<double, double> own;
+    while (st->Step()) own[st->ColumnFloat(0)] = st->ColumnType(1) == ora::TEngineType::Null ? -1 : st->ColumnFloat(1);
+    ASSERT_GT(own.size(), 2u);
+    const double chosen = own.begin()->first;
+    s->Connection().Execute("INSERT INTO \"X$ARRAY\"(DATA_TYPE, ID, GROUP_ID, GROUP_NAME) VALUES ('card_sel', " +
+                            std::to_string(static_cast<long long>(chosen)) + ", 2, 'Смена 2')");
+    for (auto it = std::next(own.begin()); it != own.end(); ++it)
+        s->Connection().Execute("INSERT INTO \"X$ARRAY\"(DATA_TYPE, ID, GROUP_ID) VALUES ('card_sel', " +
+                                std::to_string(static_cast<long long>(it->first)) + ", -1)");
+    own[chosen] = 2;
+    auto* p = Open("GET_CARD_BALANSE", [](ora::TOraStoredProc& q) { q.ParamByName("PTYPETRN").SetAsString("ALL"); });
+    int inGroups = 0;
+    for (p->First(); !p->Eof(); p->Next()) {
+        const double card = p->FieldByName("GRAPH_NUM")->GetAsFloat();
+        const double group = own.at(card);
+        if (group < 0) {
+            EXPECT_TRUE(p->FieldByName("ID_GROUP")->IsNull()) << card;
+            EXPECT_EQ(p->FieldByName("GROUP_NAME")->GetAsString(), "") << card;
+            continue;
+        }
+        ++inGroups;
+        EXPECT_EQ(p->FieldByName("ID_GROUP")->GetAsFloat(), group) << card;
+        EXPECT_EQ(p->FieldByName("GROUP_NAME")->GetAsString(),
+                  std::string(servertest::Text(
+                      s,
+                      "SELECT g.NAME || ': ' || sg.NAME FROM CARD_SUBGROUP sg JOIN CARD_SUPERGROUP g ON "
+                      "g.ID_SUPERGROUP = sg.ID_SUPERGROUP WHERE sg.ID_SUBGROUP = " +
+                          std::to_string(static_cast<long long>(group)))))
+            << card;
+    }
+    EXPECT_GT(inGroups, 1);
+}
+
+TEST_F(RuvCardTurnoverTest, PerCardAndServiceWithOrWithoutGoodsAndBonuses) {
+    const std::string cards = SendCards(10);
+    for (const int goods : {0, 1})
+        for (const bool bonus : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "goods " << goods << ", bonus " << bonus);
+            auto* p =
+                Open(bonus ? "GET_CARD_SERVICE_BONUS_BLNS" : "GET_CARD_SERVICE_BALANSE", [&](ora::TOraStoredProc& q) {
+                    q.ParamByName("PTYPETRN").SetAsString("ALL");
+                    q.ParamByName("P_SEPARATE_IBS_TRN").SetAsFloat(goods);
+                });
+            EXPECT_EQ(p->FindField("SUMBONUS") != nullptr, bonus);
+            ExpectRows(p, {"GRAPH_NUM", "ID_SERVICE", "SERVICE"}, bonus ? With(sums, "SUMBONUS") : sums,
+                       std::string("SELECT c.NAME, s.CODE, s.NAME, ") + kSums + ", sum(t.BONUS)" +
+                           From(cards, goods ? "1 = 1" : "t.IS_IBS = 0") +
+                           " GROUP BY c.NAME, s.ID_SERVICE ORDER BY c.NAME, s.CODE");
+        }
+}
+
+TEST_F(RuvCardTurnoverTest, PerCardAndServicePointOnlyAtTheListedPoints) {
+    const std::string cards = SendCards(10);
+    // No list: no rows.
+    EXPECT_EQ(Open("GET_CARD_POS_BALANSE")->RecordCount(), 0);
+    s->Connection().Execute(
+        "INSERT INTO \"X$ARRAY\"(DATA_TYPE, ID) SELECT 'POS', ID_POS FROM POS WHERE ID_POS % 3 <> 0");
+    const std::string listed = "t.IS_IBS = 0 AND p.ID_POS % 3 <> 0";
+    ExpectRows(Open("GET_CARD_POS_BONUS_BLNS"), {"GRAPH_NUM", "POS_FIELD_FOR_FIND", "POS_FULLNAME"},
+               With(sums, "SUMBONUS"),
+               std::string("SELECT c.NAME, p.FIELD_FOR_FIND, p.FULLNAME, ") + kSums + ", sum(t.BONUS)" +
+                   From(cards, listed) + " GROUP BY c.NAME, p.ID_POS ORDER BY c.NAME, p.FIELD_FOR_FIND");
+    auto* plain = Open("GET_CARD_POS_BALANSE");
+    EXPECT_EQ(plain->FindField("SUMBONUS"), nullptr);
+    ExpectRows(plain, {"GRAPH_NUM", "POS_FIELD_FOR_FIND"}, sums,
+               std::string("SELECT c.NAME, p.FIELD_FOR_FIND, ") + kSums + From(cards, listed) +
+                   " GROUP BY c.NAME, p.ID_POS ORDER BY c.NAME, p.FIELD_FOR_FIND");
+    ExpectRows(Open("GET_CARD_POSSERVICE_BONUS_BLNS"), {"GRAPH_NUM", "POS_FIELD_FOR_FIND", "ID_SERVICE", "SERVICE"},
+               With(sums, "SUMBONUS"),
+               std::string("SELECT c.NAME, p.FIELD_FOR_FIND, s.ID_SERVICE, s.NAME, ") + kSums + ", sum(t.BONUS)" +
+                   From(cards, listed) +
+                   " GROUP BY c.NAME, p.ID_POS, s.ID_SERVICE ORDER BY c.NAME, p.FIELD_FOR_FIND, s.CODE");
+    EXPECT_EQ(Open("GET_CARD_POSSERVICE_BALANSE")->FindField("SUMBONUS"), nullptr);
+}
+
+TEST_F(RuvCardTurnoverTest, OilAndGoodsPerCardByTheListedServices) {
+    const std::string cards = SendCards(15);
+    // Petrol and diesel as oil products, coffee and car wash as goods; gas and the rest in neither.
+    s->Connection().Execute(
+        "INSERT INTO \"X$ARRAY\"(DATA_TYPE, ID) SELECT 'oil', ID_SERVICE FROM SERVICE WHERE CODE IN ('АИ-92', 'АИ-95', "
+        "'ДТ');"
+        "INSERT INTO \"X$ARRAY\"(DATA_TYPE, ID) SELECT 'good', ID_SERVICE FROM SERVICE WHERE CODE IN ('КОФЕ', "
+        "'МОЙКА')");
+    const std::string oil = "s.CODE IN ('АИ-92', 'АИ-95', 'ДТ')", good = "s.CODE IN ('КОФЕ', 'МОЙКА')";
+    auto part = [](const std::string& in, bool amount) {
+        const std::string when = "CASE WHEN " + in + " THEN ";
+        return "sum(" + when + "1 ELSE 0 END), " + (amount ? "sum(" + when + "t.AMOUNT ELSE 0 END), " : std::string()) +
+               "sum(" + when + "t.BEFORE_SUMPRICE ELSE 0 END), sum(" + when +
+               "t.DISCOUNT ELSE 0 END), coalesce(round(100.0 * sum(" + when + "t.DISCOUNT ELSE 0 END) / nullif(sum(" +
+               when + "t.BEFORE_SUMPRICE ELSE 0 END), 0), 2), 0)";
+    };
+    auto* p = Open("GET_CARD_TURN_GOODS_AND_OIL");
+    std::vector<std::string> columns;
+    for (const char* prefix : {"OIL", "GOOD", "ALL"})
+        for (const char* what : {"_AMOUNT_TRN", "_AMOUNT", "_BEFORE_SUMPRICE", "_DISCOUNT", "_DIS_PERCENT"})
+            if (std::string(what) != "_AMOUNT" || std::string(prefix) == "OIL")
+                columns.push_back(std::string(prefix) + what);
+    ExpectRows(p, {"GRAPH_NUM"}, columns,
+               "SELECT c.NAME, " + part(oil, true) + ", " + part(good, false) + ", " + part("1 = 1", false) +
+                   From(cards, "(" + oil + " OR " + good + ")") + " GROUP BY c.NAME ORDER BY c.NAME");
+}
+
+TEST_F(RuvCardTurnoverTest, ABackwardPeriodIsRefusedByEachProcedure) {
+    SendCards(2);
+    for (const char* name : {"GET_CARD_BALANSE", "GET_CARD_SERVICE_BALANSE", "GET_CARD_POS_BONUS_BLNS",
+                             "GET_CARD_POSSERVICE_BALANSE", "GET_CARD_TURN_GOODS_AND_OIL"}) {
+        auto* p = Proc(std::string("RUV.RUV_CARD_PACK.") + name);
+        p->ParamByName("PDATEOFSTART").SetAsDateTime(rtl::TDateTime(end));
+        p->ParamByName("PDATEOFEND").SetAsDateTime(rtl::TDateTime(begin));
+        EXPECT_NE(
+            oratest::ErrorOf([&] { p->Open(); }).find("the period ends before it begins (PDATEOFEND < PDATEOFSTART)"),
+            std::string::npos)
+            << name;
+    }
 }
 
 }  // namespace

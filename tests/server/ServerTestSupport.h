@@ -37,4 +37,9 @@ inline long long Count(ora::TOraSession* s, const std::string& sql) {
     return st->ColumnInt(0);
 }
 
+inline std::string Text(ora::TOraSession* s, const std::string& sql) {
+    auto st = s->Connection().Prepare(sql);
+    return st->Step() ? std::string(st->ColumnText(0)) : std::string();
+}
+
 }  // namespace servertest

@@ -168,6 +168,191 @@ TEST_F(EXLReportTest, ARowLeftBetweenTheRepeatingBandsByATakenBandIsNotLaidOut) 
     EXPECT_EQ(column, (std::vector<std::string>{"Card 1001", "АИ-95", "ДТ", "150.5", "Card 1002", "Мойка", "20"}));
 }
 
+TEST_F(EXLReportTest, TemplateRowsDeletedBeforeTheBuildTakeTheBandsAlong) {
+    // Rows deleted from the template in OnBeforeBuild: one inside the first band, one
+    // between the bands, one inside the summary. Every band below moves up with its
+    // rows, the ones that held a deleted row shrink, and merges, formulas, print titles
+    // and frozen rows follow; nothing blank or stray is left in the result.
+    xl::TWorkbook tpl;
+    xl::TSheet* t = tpl.AddSheet("Card");
+    t->SetText(1, 1, "[#Title]");
+    t->SetText(2, 1, "a first band row the report does not want");
+    t->SetText(3, 1, "Период: [#DateCaption]");
+    t->SetText(4, 1, "Карта");
+    t->SetText(4, 2, "Сумма");
+    t->Merge(xl::TRange::Parse("B4:C4"));
+    t->SetText(5, 1, "a heading row the report does not want");
+    t->SetText(6, 1, "Card [GRAPH_NUM]");
+    t->SetText(7, 1, "[SERVICE]");
+    t->SetText(7, 2, "[AMOUNT]");
+    t->SetText(8, 1, "card total");
+    t->SetText(8, 2, "[sum AMOUNT]");
+    t->SetText(9, 1, "Всего");
+    t->SetText(9, 2, "[sum AMOUNT]");
+    t->SetText(10, 1, "a block of the summary the report does not want");
+    t->SetText(11, 1, "twice");
+    t->SetText(12, 1, "Двойная сумма");
+    t->SetFormula(12, 2, "B9*2");
+    t->SetText(13, 1, "Отчёт составлен [#DTReport]");
+    t->PageSetup().PrintTitleFirst = t->PageSetup().PrintTitleLast = 4;
+    t->View().FrozenRows = 4;
+    xl::SaveWorkbook(tpl, dir.File("rows-template.xlsx"));
+    Rep->Template = dir.File("rows-template.xlsx");
+    Rep->TemplSheet = "Card";
+    auto& bands = Rep->Bands();
+    bands.AddBand(xl::xlrbtFirst, "A1:C3");
+    bands.AddGroup("GRAPH_NUM", "A6:C6", "A8:C8");
+    bands.AddBand(xl::xlrbtMasterData, "A7:C7");
+    bands.AddBand(xl::xlrbtSummary, "A9:C13");
+    Rep->OnBeforeBuild = xl::TEXLBeforeBuildEvent::FromFunction([&](rtl::TObject*) {
+        xl::TSheet* s = Rep->TemplateSheet();
+        s->DeleteRows(10, 1);  // the summary block, twice at the same row
+        s->DeleteRows(10, 1);
+        s->DeleteRows(5, 1);
+        s->DeleteRows(2, 1);
+    });
+    std::vector<std::string> ranges;
+    Rep->OnAfterBuild = xl::TEXLAfterBuildEvent::FromFunction([&](rtl::TObject*, xl::TSheet*, int, int) {
+        for (int i = 0; i < bands.Count(); ++i) ranges.push_back(bands.Items(i)->Range());
+    });
+    for (const char* ext : {".xlsx", ".xls"}) {
+        ranges.clear();
+        const std::string path = Build(std::string("rows") + ext);
+        auto rb = xltest::ReadBack(path);
+        const std::string s = "Card!";
+        std::vector<std::string> column;
+        for (int r = 1; r <= 15; ++r) column.push_back(rb.Cell(s + "A" + std::to_string(r)).Value);
+        EXPECT_EQ(column, (std::vector<std::string>{"Обслуживания по картам", "Период: 01.03.2024 - 31.03.2024",
+                                                    "Карта", "Card 1001", "АИ-95", "ДТ", "card total", "Card 1002",
+                                                    "Мойка", "card total", "Всего", "Двойная сумма",
+                                                    "Отчёт составлен 01.04.2024 09:00", "", ""}))
+            << ext;
+        EXPECT_EQ(rb.Cell(s + "B11").Value, "170.5");
+        EXPECT_EQ(rb.Cell(s + "B12").Value, "341");
+        EXPECT_EQ(rb.Merges, std::vector<std::string>{s + "B3:C3"});
+        if (std::string(ext) == ".xlsx") {
+            EXPECT_EQ(rb.Cell(s + "B11").Formula, "=SUBTOTAL(9,B4:B10)");
+            EXPECT_EQ(rb.Cell(s + "B12").Formula, "=B11*2");
+        }
+        // The template's ranges as the build saw them; the next build starts afresh.
+        EXPECT_EQ(ranges, (std::vector<std::string>{"A1:C2", "A4:C4", "A6:C6", "A5:C5", "A7:C9"})) << ext;
+    }
+    // The heading row stays the print title and the frozen edge.
+    std::unique_ptr<xl::TWorkbook> back = xl::LoadWorkbook(dir.File("rows.xlsx"));
+    EXPECT_EQ(back->Sheets(0)->PageSetup().PrintTitleFirst, 3);
+    EXPECT_EQ(back->Sheets(0)->PageSetup().PrintTitleLast, 3);
+    EXPECT_EQ(back->Sheets(0)->View().FrozenRows, 3);
+}
+
+TEST_F(EXLReportTest, ABandWhoseRowsAreAllDeletedLaysOutNothingButKeepsItsRole) {
+    // The example's footer row goes: the group keeps grouping, its header still repeats.
+    std::string footer = "?";
+    Rep->OnBeforeBuild =
+        xl::TEXLBeforeBuildEvent::FromFunction([&](rtl::TObject*) { Rep->TemplateSheet()->DeleteRows(7, 1); });
+    Rep->OnAfterBuild = xl::TEXLAfterBuildEvent::FromFunction([&](rtl::TObject*, xl::TSheet*, int, int) {
+        for (int i = 0; i < Rep->Bands().Count(); ++i)
+            if (Rep->Bands().Items(i)->Name == "GroupFooter1") footer = Rep->Bands().Items(i)->Range();
+    });
+    auto rb = xltest::ReadBack(Build("nofooter.xlsx"));
+    EXPECT_EQ(footer, "");
+    std::vector<std::string> column;
+    for (int r = 5; r <= 12; ++r) column.push_back(rb.Cell("Servicings!A" + std::to_string(r)).Value);
+    EXPECT_EQ(column, (std::vector<std::string>{"Карта 1001", "", "", "Карта 1002", "", "", "Всего",
+                                                "Отчёт составлен 01.04.2024 09:00"}));
+    EXPECT_EQ(rb.Cell("Servicings!E11").Value, "170.5");
+}
+
+TEST_F(EXLReportTest, ColumnsDeletedBeforeTheBuildNarrowTheBands) {
+    // The example's bands, given by the module; the data band names only the point
+    // column, which goes with the date column before the build.
+    auto& bands = Rep->Bands();
+    bands.AddBand(xl::xlrbtFirst, "A1:E3");
+    bands.AddGroup("GRAPH_NUM", "A5:E5", "A7:E7");
+    bands.AddBand(xl::xlrbtMasterData, "C6:C6");
+    bands.AddBand(xl::xlrbtSummary, "A9:E10");
+    Rep->OnBeforeBuild = xl::TEXLBeforeBuildEvent::FromFunction([&](rtl::TObject*) {
+        Rep->TemplateSheet()->DeleteColumns(3, 1);
+        Rep->TemplateSheet()->DeleteColumns(2, 1);
+    });
+    std::vector<std::string> ranges;
+    Rep->OnAfterBuild = xl::TEXLAfterBuildEvent::FromFunction([&](rtl::TObject*, xl::TSheet*, int, int) {
+        for (int i = 0; i < bands.Count(); ++i) ranges.push_back(bands.Items(i)->Range());
+    });
+    auto rb = xltest::ReadBack(Build("columns.xlsx"));
+    // Bands are whole rows: the data band keeps its row when its only column goes.
+    EXPECT_EQ(ranges, (std::vector<std::string>{"A1:C3", "A5:C5", "A7:C7", "B6", "A9:C10"}));
+    EXPECT_EQ(rb.Cell("Servicings!B3").Value, "Услуга");
+    EXPECT_EQ(rb.Cell("Servicings!B6").Value, "АИ-95");
+    EXPECT_EQ(rb.Cell("Servicings!C7").Value, "50.5");
+    EXPECT_EQ(rb.Cell("Servicings!C8").Formula, "=SUBTOTAL(9,C6:C7)");
+    EXPECT_EQ(rb.Cell("Servicings!B13").Value, "3 обсл.");
+    EXPECT_EQ(rb.Cell("Servicings!C13").Value, "170.5");
+}
+
+TEST_F(EXLReportTest, LongWholeNumbersAreWrittenAsTextWithEveryDigit) {
+    // A spreadsheet keeps fifteen digits of a number: a card number laid out as one
+    // would lose its last digit, and joined into text it would read "7,82601E15".
+    std::unique_ptr<db::TClientDataSet, Free> cards(vcl::Create<db::TClientDataSet>(nullptr));
+    cards->FieldDefs().Add("card_number", db::TFieldType::ftFloat);
+    cards->FieldDefs().Add("CARD_ID", db::TFieldType::ftLargeint);
+    cards->FieldDefs().Add("AMOUNT", db::TFieldType::ftFloat);
+    cards->CreateDataSet();
+    cards->AppendRecord({7826010000000005.0, 7826010000000009LL, 1234567.89});
+    cards->AppendRecord({999999999999999.0, 12LL, 150.0});  // fifteen digits: a number still
+    cards->AppendRecord({7826010000000017.0, -7826010000000021LL, 0.5});
+    xl::TWorkbook tpl;
+    xl::TSheet* t = tpl.AddSheet("Cards");
+    t->SetText(1, 1, "№ [#Card]");
+    t->SetText(1, 2, "[#Card]");
+    t->SetText(2, 1, "[card_number]");
+    t->SetText(2, 2, "Карта: [card_number]");
+    t->SetText(2, 3, "[CARD_ID]");
+    t->SetText(2, 4, "[AMOUNT]");
+    t->SetText(3, 4, "[sum AMOUNT]");
+    xl::SaveWorkbook(tpl, dir.File("cards-template.xlsx"));
+    Rep->Template = dir.File("cards-template.xlsx");
+    Rep->TemplSheet = "Cards";
+    Rep->DataSet = cards.get();
+    Rep->Dictionary().AddField("Card");
+    Rep->FieldValueEvent =
+        xl::TEXLFieldValueEvent::FromFunction([](rtl::TObject*, const std::string& name, rtl::Variant& v) {
+            if (name == "Card") v = 7826010000000033.0;  // a number from any source
+        });
+    Rep->Bands().AddBand(xl::xlrbtFirst, "A1:D1");
+    Rep->Bands().AddBand(xl::xlrbtMasterData, "A2:D2");
+    Rep->Bands().AddBand(xl::xlrbtSummary, "A3:D3");
+    for (bool live : {true, false})
+        for (const char* ext : {".xlsx", ".xls"}) {
+            Rep->LiveFormulas = live;
+            auto rb = xltest::ReadBack(Build(std::string("cards") + ext));
+            const std::string s = "Cards!";
+            struct {
+                const char* cell;
+                const char* type;
+                const char* value;
+            } expected[] = {
+                {"A1", "s", "№ 7826010000000033"},
+                {"B1", "s", "7826010000000033"},
+                {"A2", "s", "7826010000000005"},
+                {"B2", "s", "Карта: 7826010000000005"},
+                {"C2", "s", "7826010000000009"},
+                {"D2", "n", "1234567.89"},
+                {"A3", "n", "999999999999999"},
+                {"B3", "s", "Карта: 999999999999999"},
+                {"C3", "n", "12"},
+                {"A4", "s", "7826010000000017"},
+                {"C4", "s", "-7826010000000021"},
+                {"D4", "n", "0.5"},
+                {"D5", "n", "1234718.39"},
+            };
+            for (const auto& e : expected) {
+                EXPECT_EQ(rb.Cell(s + e.cell).Type, e.type) << e.cell << " " << ext << " live " << live;
+                EXPECT_EQ(rb.Cell(s + e.cell).Value, e.value) << e.cell << " " << ext << " live " << live;
+            }
+        }
+    Rep->DataSet = DS.get();
+}
+
 TEST_F(EXLReportTest, MarkersInAnyCaseAndBandsOfSeveralRows) {
     xl::TWorkbook tpl;
     xl::TSheet* t = tpl.AddSheet("Tall");

@@ -14,6 +14,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using xltest::ExpectValidWorkbook;
@@ -300,6 +304,78 @@ TEST(XlsxReader, RefusesWhatIsNoSoundWorkbook) {
         "r=\"A0\"><v>1</v></c></row></sheetData></worksheet>')\n");
     expectRefused(dir.File("bad-cell.xlsx"), "sheet \"S\": 'A0' is not a valid cell address");
     EXPECT_THROW(xl::LoadWorkbook(dir.File("missing.xlsx")), rtl::EInOutError);
+}
+
+// A template is read only from a regular file: a FIFO put in its place (which would block
+// the read until someone writes into it) is refused at once, naming it. The load runs in
+// a child process under an alarm, so a read that blocks fails the test instead of hanging.
+TEST(TemplateWorkbook, OnlyARegularFileIsRead) {
+    xltest::TTempDir dir;
+    const std::string fifo = dir.File("RUV_CardRep.xlsx");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(10);
+        try {
+            xl::LoadWorkbook(fifo);
+        } catch (const rtl::EInOutError& e) {
+            ::_exit(e.Message() ==
+                            "\"" + fifo +
+                                "\" is not a regular file but a FIFO (named pipe); a workbook is read only from a file"
+                        ? 0
+                        : 2);
+        }
+        ::_exit(3);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "status " << status << " (14: SIGALRM, the read blocked)";
+    std::filesystem::create_directory(dir.File("folder.xlsx"));
+    try {
+        xl::LoadWorkbook(dir.File("folder.xlsx"));
+        ADD_FAILURE() << "a folder was read";
+    } catch (const rtl::EInOutError& e) {
+        EXPECT_NE(e.Message().find("is not a regular file but a folder"), std::string::npos) << e.Message();
+    }
+}
+
+// A small template whose parts expand a thousand times over is refused before anything is
+// inflated, naming the part (or the whole) and the bound, at a size no template comes near.
+TEST(TemplateWorkbook, PartsExpandOnlyToWhatATemplateNeeds) {
+    xltest::TTempDir dir;
+    auto make = [&](const std::string& name, const std::string& body) {
+        int rc = 0;
+        std::string out = xltest::RunPython("import zipfile\nz = zipfile.ZipFile('" + dir.File(name) +
+                                                "', 'w', zipfile.ZIP_DEFLATED, compresslevel=9)\n"
+                                                "z.writestr('[Content_Types].xml', '<Types/>')\n"
+                                                "z.writestr('xl/workbook.xml', '<workbook xmlns:r=\"r\"><sheets><sheet "
+                                                "name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>')\n"
+                                                "z.writestr('xl/_rels/workbook.xml.rels', "
+                                                "'<Relationships><Relationship Id=\"rId1\" Type=\"t/worksheet\" "
+                                                "Target=\"worksheets/sheet1.xml\"/></Relationships>')\n" +
+                                                body + "z.close()\n",
+                                            rc);
+        ASSERT_EQ(rc, 0) << out;
+    };
+    auto refused = [&](const std::string& name, const std::string& why) {
+        try {
+            xl::LoadWorkbook(dir.File(name));
+            ADD_FAILURE() << name << " was read";
+        } catch (const rtl::EConvertError& e) {
+            EXPECT_EQ(e.Message(), "\"" + dir.File(name) + "\" is not a workbook: " + why);
+        }
+    };
+    // A sound sheet but for 40 MB of blanks between its rows: about 40 KB packed.
+    make("bomb.xlsx",
+         "z.writestr('xl/worksheets/sheet1.xml', '<worksheet><sheetData>' + ' ' * (40 << 20) + "
+         "'</sheetData></worksheet>')\n");
+    EXPECT_LT(std::filesystem::file_size(dir.File("bomb.xlsx")), 200000u);
+    refused("bomb.xlsx", "the part \"xl/worksheets/sheet1.xml\" expands beyond 16777216 bytes");
+    make("many.xlsx",
+         "z.writestr('xl/worksheets/sheet1.xml', '<worksheet><sheetData/></worksheet>')\n"
+         "for n in range(5): z.writestr('xl/media/blank%d.xml' % n, ' ' * (15 << 20))\n");
+    refused("many.xlsx", "the parts expand beyond 67108864 bytes together");
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 using xl::TRange;
@@ -203,6 +205,20 @@ TEST_F(SheetTest, ValuesAreWrittenAsTheAutomationInterfaceWritesThem) {
     EXPECT_THROW(s->SetValue(1, 4, rtl::Variant::Array({1, 2})), rtl::EVariantTypeCastError);
     EXPECT_THROW(s->SetValue(1, 4, "=SUM(("), rtl::EConvertError);
     EXPECT_THROW(s->SetNumber(0, 1, 1), rtl::ERangeError);
+    // A whole number longer than the fifteen digits a spreadsheet keeps goes in as its
+    // text; anything shorter, fractional or written as a number stays a number.
+    s->SetValue(2, 1, 7826010000000005.0);
+    EXPECT_EQ(s->Text(2, 1), "7826010000000005");
+    s->SetValue(2, 2, 7826010000000009LL);
+    EXPECT_EQ(s->Text(2, 2), "7826010000000009");
+    s->SetValue(2, 3, 999999999999999.0);
+    EXPECT_EQ(s->Kind(2, 3), xl::TCellKind::Number);
+    s->SetValue(2, 4, 1e15 + 0.5);
+    EXPECT_EQ(s->Kind(2, 4), xl::TCellKind::Number);
+    s->SetValue(2, 5, 1e18);
+    EXPECT_EQ(s->Kind(2, 5), xl::TCellKind::Number);
+    s->SetNumber(2, 6, 7826010000000005.0);
+    EXPECT_EQ(s->Kind(2, 6), xl::TCellKind::Number);
 }
 
 TEST_F(SheetTest, BordersPerEdgeAutoFitAndMergeOverlap) {
@@ -240,6 +256,23 @@ TEST_F(SheetTest, BordersPerEdgeAutoFitAndMergeOverlap) {
     EXPECT_GT(s->RowHeight(10), 24);
 
     EXPECT_THROW(s->Merge(TRange::Parse("D2:E3")), rtl::EInvalidOperation);
+}
+
+// A report's group headings merge cells on every group, row after row downwards: a
+// hundred thousand merges take no longer than a moment (each was compared with all
+// the earlier ones), and an overlap is still refused, also after rows moved the merges.
+TEST_F(SheetTest, MergesLaidOutDownwardsAreNotComparedWithEachOther) {
+    const auto started = std::chrono::steady_clock::now();
+    for (int r = 10; r < 100010; ++r) s->Merge(TRange{r, 1, r, 3});
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 2.0);
+    EXPECT_EQ(s->Merges().size(), 100001u);  // and the fixture's own
+    EXPECT_THROW(s->Merge(TRange::Parse("B500:D501")), rtl::EInvalidOperation);
+    EXPECT_THROW(s->Merge(TRange::Parse("C100009:C100012")), rtl::EInvalidOperation);
+    s->DeleteRows(1, 5);  // the merges move up: the last now ends at row 100004
+    EXPECT_THROW(s->Merge(TRange::Parse("A100004:B100005")), rtl::EInvalidOperation);
+    s->Merge(TRange::Parse("A100005:B100005"));
+    s->Unmerge(TRange::Parse("A100004:A100005"));
+    s->Merge(TRange::Parse("A100004:B100005"));
 }
 
 TEST(Workbook, SheetNamesFollowTheProgramsRules) {
