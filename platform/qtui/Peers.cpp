@@ -317,7 +317,31 @@ void TPeers::Drop(vcl::TControl& control) {
     w->deleteLater();
 }
 
+void TPeers::Defer(TPeer& peer, vcl::TControlChange change) {
+    pending_[&peer] |= 1u << static_cast<unsigned>(change);
+    if (flushScheduled_) return;
+    flushScheduled_ = true;
+    QTimer::singleShot(0, filter_.get(), [this] { Flush(); });
+}
+
+void TPeers::Flush() {
+    flushScheduled_ = false;
+    using C = vcl::TControlChange;
+    // The look first, the place and the contents after it, showing last.
+    static constexpr C kOrder[] = {C::Font,    C::Color,     C::Text,    C::Enabled,    C::Bounds,
+                                   C::Look,    C::Items,     C::ItemIndex, C::Checked, C::ActivePage,
+                                   C::Position, C::Data,     C::Visible, C::Focus};
+    while (!pending_.empty()) {
+        std::unordered_map<TPeer*, unsigned> now;
+        now.swap(pending_);
+        for (const auto& [peer, bits] : now)
+            for (C c : kOrder)
+                if (bits & (1u << static_cast<unsigned>(c))) peer->Sync(c);
+    }
+}
+
 void TPeers::Forget(TPeer& peer) {
+    pending_.erase(&peer);
     for (auto it = byWidget_.begin(); it != byWidget_.end();)
         it = it->second == &peer ? byWidget_.erase(it) : std::next(it);
 }
@@ -335,15 +359,22 @@ void TPeers::Changed(vcl::TControl& control, vcl::TControlChange change) {
             Ensure(control);  // under the new parent, when that one is shown
             return;
         case C::Visible:
-            // A form shown for the first time gets its peers now.
-            if (!peer && control.Visible() && control.Is<vcl::TCustomForm>()) {
-                Ensure(control);
+            if (control.Is<vcl::TCustomForm>()) {
+                // A form shown for the first time gets its peers now; a form shows and
+                // hides at once, with all it waits to mirror (a modal one is waited on
+                // right after).
+                if (!peer && control.Visible()) {
+                    Ensure(control);
+                } else if (peer) {
+                    Flush();
+                    peer->Sync(change);
+                }
                 return;
             }
             break;
         default: break;
     }
-    if (peer) peer->Sync(change);
+    if (peer) Defer(*peer, change);
 }
 
 // ---------------------------------------------------------------- forms

@@ -7,7 +7,11 @@
 //  - the registry (TPeers) makes the peers of a form, and of all its controls, when the
 //    form is shown; a control put on a parent that has a peer gets its own then;
 //  - every change a control announces (vcl::TControlChange) reaches its peer, which
-//    mirrors that aspect; nothing is polled;
+//    mirrors that aspect; nothing is polled. What a control looks like is mirrored once
+//    Qt is back in its event loop (or a progress window lets it in), however often it
+//    changed meanwhile: a window handler that rewrites a label at every record of a
+//    50,000-card pass costs a flag, not a text layout. What changes the windows' shape
+//    (a form shown or hidden, a control put on a parent or gone) is mirrored at once;
 //  - a control that goes away, or leaves its parent, takes its peer and those of its
 //    children with it; the widgets are deleted once Qt is back in its event loop;
 //  - layout is the form's: a peer's widget takes the control's bounds, and the sizes the
@@ -126,13 +130,19 @@ public:
     // Events of that widget count as the peer's (see TPeer::Alias).
     void Alias(const QObject* widget, TPeer& peer) { byWidget_[widget] = &peer; }
 
+    // Mirrors the changes waiting for Qt's event loop now.
+    void Flush();
+
 private:
     void Build(vcl::TControl& control, TPeer* parent);
     void Forget(TPeer& peer);
+    void Defer(TPeer& peer, vcl::TControlChange change);
 
     TQtUserInterface& ui_;
     std::unordered_map<const vcl::TControl*, std::unique_ptr<TPeer>> byControl_;
     std::unordered_map<const QObject*, TPeer*> byWidget_;
+    std::unordered_map<TPeer*, unsigned> pending_;  // changes to mirror, by peer, one bit each
+    bool flushScheduled_ = false;
     std::unique_ptr<QObject> filter_;
 };
 

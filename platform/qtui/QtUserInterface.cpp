@@ -126,7 +126,7 @@ public:
 
     void SetCaption(const std::string& caption) override { dialog_->setWindowTitle(Text(caption)); }
     void SetText(const std::string& text) override {
-        line_->setText(Text(text));
+        text_ = text;
         Pump(false);
     }
     void Restart(const std::string& text, int count) override {
@@ -139,8 +139,7 @@ public:
     }
     bool Step(const std::string& text) override {
         ++position_;
-        if (count_ > 0) bar_->setValue(std::min(position_, count_));
-        line_->setText(Text(text));
+        text_ = text;
         Pump(false);
         return !cancelled_;
     }
@@ -154,6 +153,11 @@ private:
     // enough to answer the operator, seldom enough to cost the work nothing.
     void Pump(bool now) {
         if (!now && clock_.isValid() && clock_.elapsed() < 40) return;
+        // The window shows where the work is now; a text laid out at every step of a
+        // long run would cost more than the step.
+        if (count_ > 0) bar_->setValue(std::min(position_, count_));
+        const QString line = Text(text_);
+        if (line_->text() != line) line_->setText(line);
         ++work_;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         --work_;
@@ -167,6 +171,7 @@ private:
     QLabel* line_;
     QPushButton* cancel_;
     QElapsedTimer clock_;
+    std::string text_;
     int count_ = 0, position_ = 0;
     bool cancelled_ = false;
 };
