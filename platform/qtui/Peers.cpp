@@ -383,9 +383,7 @@ namespace {
 
 class TFormWidget : public QWidget {
 public:
-    TFormWidget(vcl::TCustomForm& form, TPeers& peers) : form_(&form), peers_(peers) {
-        setAttribute(Qt::WA_DeleteOnClose, false);
-    }
+    explicit TFormWidget(vcl::TCustomForm& form) : form_(&form) { setAttribute(Qt::WA_DeleteOnClose, false); }
     void Detach() { form_ = nullptr; }
 
 protected:
@@ -394,13 +392,12 @@ protected:
 
 private:
     vcl::TCustomForm* form_;
-    TPeers& peers_;
 };
 
 class TFormPeer : public TPeer {
 public:
     TFormPeer(TPeers& peers, vcl::TCustomForm& form) : TPeer(peers, form), form_(form) {
-        auto* w = new TFormWidget(form, peers);
+        auto* w = new TFormWidget(form);
         SetWidget(w);
         w->setAutoFillBackground(true);
         if (QWidget* host = peers.UI().EmbeddedHost(form)) {
