@@ -19,6 +19,19 @@ constexpr TCardOptionChoice kPosChoices[] = {
     {"all-other", "ALL_EXT", -1},
 };
 
+// The card kinds of the register, the items of the window's "Из выбранных, учитывать
+// карты" list, with the codes the server takes.
+constexpr TCardOptionChoice kCardKindChoices[] = {
+    {"issued", "NOTFREE", 0}, {"in-work", "IN_WORK", 1}, {"black-listed", "BLACKLIST", 2},
+    {"lost", "LOST", 3},      {"not-issued", "FREE", 4},
+};
+
+// The orders of the current bonuses, the items of the window's "Сортировать" group.
+constexpr TCardOptionChoice kOrderChoices[] = {
+    {"number", "GRAPH_NUM", 0},
+    {"scheme", "RUV_TYPE", 1},
+};
+
 std::vector<TCardReportOption> MakeOptions() {
     // "totals-only" comes before the options of entry 1 that its page enables only while
     // it is clear.
@@ -59,8 +72,23 @@ std::vector<TCardReportOption> MakeOptions() {
          "",
          "the totals per service under the report's total",
          {{2, "chkShowTotalOfService"}}},
-        {"service-detail", K::Flag, "", "a row per service within each service point", {{3, "ChBoxSRVDetail1"}}},
-        {"points", K::List, "all|N[,N…]", "the service points, by number (default all)", {{3, "EditPan_Pos"}}},
+        {"service-detail",
+         K::Flag,
+         "",
+         "a detail per service: a row per service within each service point (entry 3) or card (entry 9), or a "
+         "group per service (entry 5)",
+         {{3, "ChBoxSRVDetail1"}, {5, "ChBoxSRVDetail2"}, {9, "chbDetailServices"}}},
+        {"points",
+         K::List,
+         "all|N[,N…]",
+         "the service points, by number (default all)",
+         {{3, "EditPan_Pos"}, {9, "edpnlPOSMonthTurnover"}}},
+        {"services",
+         K::List,
+         "all|N[,N…]",
+         "the services of the rows per service, by number (default all)",
+         {{9, "edpaSrvListCard"}},
+         "--service-detail"},
         {"oil-services",
          K::List,
          "all|N[,N…]",
@@ -77,6 +105,38 @@ std::vector<TCardReportOption> MakeOptions() {
          "the discount percent range, FROM below TO (default 0-100)",
          {{5, "numedtDscntRange1", "numedtDscntRange2"}, {12, "numedtDscntRangeB12", "numedtDscntRangeE12"}}},
         {"schemes", K::List, "all|N[,N…]", "the bonus schemes (default all)", {{12, "edShemCard"}}},
+        {"round",
+         K::Number,
+         "N",
+         "the decimals the discount percent is rounded to, 0 to 5 (default 1)",
+         {{5, "spnedtDscntRound1"}, {6, "spnedtDscntRound2"}},
+         nullptr,
+         {},
+         "",
+         0,
+         5},
+        {"order",
+         K::Choice,
+         "ORDER",
+         "the cards by number, or grouped by bonus scheme (default number)",
+         {{4, "RG_CrdOrderBy_Rep3"}},
+         nullptr,
+         kOrderChoices,
+         "an order of the cards"},
+        {"card-kind",
+         K::Choice,
+         "KIND",
+         "the chosen cards the register lists (default issued)",
+         {{7, "CmBoxTypeCard"}},
+         nullptr,
+         kCardKindChoices,
+         "a card kind"},
+        {"inn", K::Flag, "", "the client's INN column", {{7, "chkShowINN"}}},
+        {"fax",
+         K::Flag,
+         "",
+         "the client's fax column",
+         {{7, "chbCardRegisterShowFAX"}, {11, "chbNotServedCardsShowFax"}}},
     };
 }
 
@@ -132,6 +192,34 @@ std::string CardPosChoiceWords(bool windowOnly) {
     for (const TCardOptionChoice& c : kPosChoices)
         if (!windowOnly || c.Item >= 0) out += (out.empty() ? "" : ", ") + std::string(c.Word);
     return out;
+}
+
+std::span<const TCardOptionChoice> CardOptionChoices(const TCardReportOption& option) {
+    return option.Choices.empty() ? std::span<const TCardOptionChoice>(kPosChoices) : option.Choices;
+}
+
+const TCardOptionChoice* FindCardChoice(const TCardReportOption& option, std::string_view word) {
+    for (const TCardOptionChoice& c : CardOptionChoices(option))
+        if (rtl::SameText(rtl::Trim(word), c.Word)) return &c;
+    return nullptr;
+}
+
+std::string CardChoiceWords(const TCardReportOption& option, bool windowOnly) {
+    std::string out;
+    for (const TCardOptionChoice& c : CardOptionChoices(option))
+        if (!windowOnly || c.Item >= 0) out += (out.empty() ? "" : ", ") + std::string(c.Word);
+    return out;
+}
+
+std::string ReadCardNumber(const TCardReportOption& option, const std::string& text, int& value) {
+    const std::string t = rtl::Trim(text);
+    char* end = nullptr;
+    const long n = std::strtol(t.c_str(), &end, 10);
+    if (t.empty() || *end || n < option.Min || n > option.Max)
+        return "\"" + text + "\" is not a whole number from " + std::to_string(option.Min) + " to " +
+               std::to_string(option.Max);
+    value = static_cast<int>(n);
+    return {};
 }
 
 std::string ReadPercentRange(const std::string& text, double& from, double& to) {

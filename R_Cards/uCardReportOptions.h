@@ -16,6 +16,7 @@ enum class TCardOptionKind {
     Choice,  // a radio group: "--word CHOICE" (TCardOptionChoice)
     Range,   // two number edits: "--word FROM-TO"
     List,    // an edit panel's selection dialog: "--word all|N[,N…]"
+    Number,  // a spin edit: "--word N", a whole number within the option's bounds
 };
 
 // Where an option lives for one report entry: the control, and for a range the control
@@ -26,8 +27,9 @@ struct TCardOptionPlace {
     const char* Control2 = nullptr;
 };
 
-// A choice of a Choice option: its word, the server parameter whose value it stands for,
-// and its item in the window's radio groups (-1: the window does not offer it).
+// A choice of a Choice option: its word, the server parameter (or code) it stands for,
+// and its item in the window's radio groups or combo box (-1: the window does not offer
+// it).
 struct TCardOptionChoice {
     const char* Word;
     const char* Param;
@@ -41,6 +43,12 @@ struct TCardReportOption {
     const char* Help;
     std::vector<TCardOptionPlace> Places;
     const char* Needs = nullptr;  // an option that must be given with this one in the window
+    // A choice's words (none: the kinds of service points) and what they choose, as "a
+    // kind of service points" says it in an error.
+    std::span<const TCardOptionChoice> Choices = {};
+    const char* ChoiceOf = "a kind of service points";
+    // A number's bounds.
+    int Min = 0, Max = 0;
 };
 
 // Every option, in the order help lists them (an option that another needs comes first).
@@ -61,6 +69,15 @@ const TCardOptionChoice* FindCardPosChoice(std::string_view word);
 // The words of the choices, as "all, own-emitent, …"; only those the window offers when
 // `windowOnly`.
 std::string CardPosChoiceWords(bool windowOnly);
+
+// The choices of a Choice option, the one of the word (case ignored) or nullptr, and their
+// words as "number, scheme" (only those the window offers when `windowOnly`).
+std::span<const TCardOptionChoice> CardOptionChoices(const TCardReportOption& option);
+const TCardOptionChoice* FindCardChoice(const TCardReportOption& option, std::string_view word);
+std::string CardChoiceWords(const TCardReportOption& option, bool windowOnly);
+// Reads the value of a Number option: a whole number within its bounds. Answers the error
+// naming the text, or nothing.
+std::string ReadCardNumber(const TCardReportOption& option, const std::string& text, int& value);
 
 // Reads "FROM-TO": two numbers, FROM below TO, both within 0 and 100. Answers the error
 // naming the text, or nothing.

@@ -6,6 +6,7 @@
 #include "ora/OraStoredProc.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Strings.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 #include "xl/EXLRangeFunctions.h"
 #include "ymacomp/NumberEdit.h"
@@ -32,8 +33,10 @@ xl::TEXLReport* TEXLBaseRuvRep_OthersCards::CreateExlRep() {
 }
 
 xl::TEXLReport* TEXLBaseRuvRep_OthersCards::CreateSheetReport(const std::string& sheet,
-                                                              std::initializer_list<TSheetBand> bands) {
+                                                              std::initializer_list<TSheetBand> bands,
+                                                              const std::string& name) {
     xl::TEXLReport* rep = CreateExlRep();
+    rep->SetName(name);
     for (const TSheetBand& b : bands) {
         if (b.GroupField)
             rep->Bands().AddGroup(b.GroupField, b.Range, b.FooterRange);
@@ -108,6 +111,17 @@ double TEXLBaseRuvRep_OthersCards::WindowNumber(const std::string& control, doub
     TMyParam* p = Params ? Params->FindParam(control) : nullptr;
     if (!p || p->IsNull()) return defaultValue;
     return p->GetValue().AsDouble();
+}
+
+int TEXLBaseRuvRep_OthersCards::WindowItemIndex(const std::string& control, int defaultValue) const {
+    if (IsCardWindow(Owner())) {
+        auto* group = dynamic_cast<vcl::TRadioGroup*>(GetMainForm()->FindComponent(control));
+        if (!group) throw rtl::Exception(Name() + ": the card window has no radio group " + control);
+        return group->ItemIndex();
+    }
+    TMyParam* p = Params ? Params->FindParam(control) : nullptr;
+    if (!p || p->IsNull()) return defaultValue;
+    return p->AsInteger();
 }
 
 void TEXLBaseRuvRep_OthersCards::ClearTemplateCell(const std::string& cell) {

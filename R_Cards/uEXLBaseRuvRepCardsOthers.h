@@ -71,6 +71,8 @@ public:
     // stands when it is not there. A card window without the control fails naming it.
     bool WindowChecked(const std::string& control) const;
     double WindowNumber(const std::string& control, double defaultValue) const;
+    // The item a radio group of the card window has selected (-1: none), read the same way.
+    int WindowItemIndex(const std::string& control, int defaultValue) const;
 
     // Clears the value of a cell of the template sheet ("K14"), before the build.
     void ClearTemplateCell(const std::string& cell);
@@ -82,9 +84,10 @@ protected:
     void CreateFormComponents() override;
     // The form's workbook component "ExlRep" on the card report template.
     xl::TEXLReport* CreateExlRep();
-    // The form's workbook component "ExlRep": the report's sheet of the card report
-    // template with these bands, laid out from DS.
-    xl::TEXLReport* CreateSheetReport(const std::string& sheet, std::initializer_list<TSheetBand> bands);
+    // The form's workbook component ("ExlRep" unless the form names it otherwise): the
+    // report's sheet of the card report template with these bands, laid out from DS.
+    xl::TEXLReport* CreateSheetReport(const std::string& sheet, std::initializer_list<TSheetBand> bands,
+                                      const std::string& name = "ExlRep");
     // A stored procedure of the form: its component name and its server name (with the
     // placeholder schema, replaced at construction).
     ora::TOraStoredProc* CreateFormProc(const std::string& name, const std::string& storedProcName);

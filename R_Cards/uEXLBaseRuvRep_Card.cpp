@@ -155,7 +155,8 @@ void TEXLBaseRuvRep_Card::PrepareQuery(TDBItem* item) {
 void TEXLBaseRuvRep_Card::Execute() {
     TEXLBaseTXComReport_Ruv::Execute();
     DS->Close();
-    DS->CreateDataSet();
+    // A report laid out straight from its cursor declares no field of DS: nothing to make.
+    if (DS->FieldCount() > 0 || DS->FieldDefs().Count() > 0) DS->CreateDataSet();
     RunCount();
 }
 

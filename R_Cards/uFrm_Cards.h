@@ -26,13 +26,6 @@ class TTopControlPanel;
 // The report table of the card window: fourteen reports and the empty end row.
 extern const TReportDescriptor kCardReports[15];
 
-// The kinds of cards the card register offers: a code and its caption.
-struct TCardKind {
-    const char* Code;
-    const char* Caption;
-};
-extern const TCardKind kCardKinds[5];
-
 class TFrm_Cards : public TDecoratedMainBaseForm_RUV {
     RTL_DECLARE_CLASS(TFrm_Cards)
 public:
@@ -189,6 +182,4 @@ private:
     TDBItemList* ListOf(const yma::TEditPanel* panel) const;
     // The card item of the data set's current record.
     static TDBItem* CardItemOf(db::TDataSet* dataSet);
-
-    std::vector<std::string> cardKindCodes_;
 };

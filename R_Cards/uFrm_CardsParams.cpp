@@ -6,15 +6,23 @@
 
 #include "ComUnits/uComDBFormLibInt.h"
 #include "ComUnits/uParams.h"
+#include "R_Cards/uEXLReestrCard.h"
 #include "R_Cards/uEXLRuvCrdOth_TrnResult.h"
+#include "R_Cards/uEXLRuvCrd_CurrentBonus.h"
+#include "R_Cards/uEXLRuvCrd_DiscountPercent.h"
 #include "R_Cards/uEXLRuvCrd_Trn.h"
 #include "R_Cards/uEXLRuvCrd_TrnFlat.h"
 #include "R_Cards/uEXLRuvCrd_TrnNotFlat.h"
+#include "R_Cards/uEXLRuvCrd_TrnOfLevelDiscount.h"
 #include "R_Cards/uEXLRuvCrd_TurnOilGoods.h"
 #include "R_Cards/uEXLRuvCrd_TurnOver_POS.h"
 #include "R_Cards/uEXLRuvCrd_TurnOver_POS_Services.h"
 #include "R_Cards/uEXLRuvCrd_TurnOver_Services.h"
+#include "R_Cards/uEXLWrittenOfBonus.h"
 #include "R_Cards/uRuvCrd_ComRepParams.h"
+#include "R_Cards/udmEXLRuvCrd_CardGroupHistory.h"
+#include "R_Cards/udmEXLRuvCrd_MonthTurnoverSRV.h"
+#include "R_Cards/udmexlUnservedCards.h"
 #include "res/Ucomlanguages.h"
 #include "res/Ucomrepresources.h"
 #include "res/Ucomresources.h"
@@ -47,12 +55,9 @@ void TFrm_Cards::SetupParams() {
     spnedtDscntChange(spnedtDscntRound1);
     spnedtDscntChange(spnedtDscntRound2);
 
+    // The register reads the code of the kind at the chosen item's place in its table.
     CmBoxTypeCard->Items()->Clear();
-    cardKindCodes_.clear();
-    for (const TCardKind& k : kCardKinds) {
-        CmBoxTypeCard->Items()->Add(TranslateAplStr(k.Caption));
-        cardKindCodes_.push_back(k.Code);
-    }
+    for (const TCorrespondence_Str_Name& k : ReestrCardTypes()) CmBoxTypeCard->Items()->Add(TranslateAplStr(k.Name));
     CmBoxTypeCard->SetItemIndex(0);
 
     AttachParamHandlers(false);
@@ -294,19 +299,35 @@ void TFrm_Cards::FormReport_EXL(TRepCaptionItem* item, rtl::IPtr<IEXLReportDM>& 
                 else
                     own(vcl::Create<TEXLRuvCrd_TurnOver_POS>(this, GetSession(), GetShema()));
                 break;
+            case 4: own(vcl::Create<TEXLRuvCrd_CurrentBonus>(this, GetSession(), GetShema(), ReportDataSet)); break;
             case 5:
                 ended = !spanOk(numedtDscntRange1, numedtDscntRange2) ||
                         !DataModule->ToSendServiceList(SrvList.get(), true);
+                if (!ended) own(vcl::Create<TEXLRuvCrd_DiscountPercent>(this, GetSession(), GetShema()));
                 break;
-            case 7:
+            case 6: own(vcl::Create<TEXLRuvCrd_TrnOfLevelDiscount>(this, GetSession(), GetShema())); break;
+            case 7: {
                 CardList->PosSubParam = 1;
                 ended = ReportSettings1->UseCurrentRecord()
                             ? !DataModule->ToSendBaseCardList(CardList->CurrentItem.get(), false)
                             : !DataModule->ToSendBaseCardList(CardList.get(), false);
+                if (ended) break;
+                auto* r = own(vcl::Create<TEXLReestrCard>(this, GetSession(), GetShema()));
+                r->ShowINN = chkShowINN->Checked();
+                r->ShowFax = chbCardRegisterShowFAX->Checked();
+                made->SetTitle(item->Caption + " (" + CmBoxTypeCard->Text() + ")");
                 break;
+            }
+            case 8: own(vcl::Create<TEXLWrittenOfBonus>(this, GetSession(), GetShema())); break;
             case 9:
                 ended = !DataModule->ToSendBasePOSList(POSMonthTurnoverList.get(), true) ||
                         (chbDetailServices->Checked() && !DataModule->ToSendServiceList(SrvListCard.get(), true));
+                if (!ended) own(vcl::Create<TdmEXLRuvCrd_MonthTurnoverSRV>(this, GetSession(), GetShema()));
+                break;
+            case 10: own(vcl::Create<TdmEXLRuvCrd_CardGroupHistory>(this, GetSession(), GetShema())); break;
+            case 11:
+                own(vcl::Create<TdmexlUnservedCards>(this, GetSession(), GetShema()))->ShowFax =
+                    chbNotServedCardsShowFax->Checked();
                 break;
             case 12:
                 ended = !spanOk(numedtDscntRangeB12, numedtDscntRangeE12) ||

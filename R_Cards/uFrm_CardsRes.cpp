@@ -30,12 +30,6 @@ const TReportDescriptor kCardReports[15] = {
      "Оборот по нефтепродуктам и сопутствующим товарам"},
     {"", "", ""}};
 
-const TCardKind kCardKinds[5] = {{"NOTFREE", "Все выданные"},
-                                 {"IN_WORK", "В работе"},
-                                 {"BLACKLIST", "В ЧС"},
-                                 {"LOST", "Утерянные"},
-                                 {"FREE", "Не выданные"}};
-
 namespace {
 
 const char* const kCardsSQL =

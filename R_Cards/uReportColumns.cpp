@@ -13,7 +13,7 @@ void DeclareColumns(db::TDataSet* dataSet, TReportColumns columns) {
         db::TField* f = DeclareField(dataSet, c.Type, c.Name, c.Size, c.Required);
         if (c.Label) f->SetDisplayLabel(c.Label);
         // A card number has sixteen digits; the text of the field shows every one.
-        if (std::string_view(c.Name) == "GRAPH_NUM")
+        if (std::string_view(c.Name) == "GRAPH_NUM" || std::string_view(c.Name) == "GRAFNUM")
             if (auto* number = dynamic_cast<db::TFloatField*>(f)) number->Precision = 17;
     }
 }

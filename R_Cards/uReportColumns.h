@@ -31,7 +31,7 @@ struct TReportColumn {
 using TReportColumns = std::span<const TReportColumn>;
 
 // Declares the data set's fields, in table order (as DeclareField does). A card number
-// (GRAPH_NUM) shows all its digits as text.
+// (GRAPH_NUM, GRAFNUM) shows all its digits as text.
 void DeclareColumns(db::TDataSet* dataSet, TReportColumns columns);
 
 // Copies the rows of a cursor into a report's data set through the table.

@@ -13,6 +13,8 @@ packages=(
   # Widgets with its OpenGL headers (Qt's CMake packages ask for them), and the fonts the
   # windows are drawn in (Cyrillic included)
   qt6-base-dev libgl-dev fonts-dejavu-core
+  # the server edition: the client library to build, the server for its tests
+  libpq-dev postgresql
   # the fuzz targets: clang with its fuzzer and sanitizer runtimes, the symbolizer for
   # readable stacks
   clang libfuzzer-14-dev libclang-rt-14-dev llvm-14

@@ -31,6 +31,7 @@ TOTAL_FILL = PatternFill("solid", fgColor="FFF2CC")
 MONEY = "#,##0.00"
 QUANTITY = "#,##0.000"
 WHOLE = "0"
+NONZERO = "0;-0;;@"  # a whole number, nothing for 0 (a subgroup the card had none of)
 DATE_TIME = "dd.mm.yyyy hh:mm"
 
 
@@ -495,6 +496,351 @@ def turn_oil_goods(wb):
         ws.row_dimensions[r].height = 6
     page(ws, "A11", "8:10")
 
+# ---- the bonus and discount reports
+
+
+def current_bonus(wb):
+    """Current bonuses, as the cards' accounts stand (no period: the report's time
+    heads it). First band A1:N6; scheme header A9:N10 (deleted unless the cards are
+    sorted by scheme), data A12:N12, scheme footer A14:N14, summary A15:N28. F is the
+    card's scheme (hidden when the scheme heads each group instead)."""
+    ws = wb.create_sheet("CurrentBonus")
+    heading(ws, "K")
+    ws["A2"].value = "[#resOnDate]: [#DTReport]"
+    header(ws, 4, [
+        ("C", None, "[#resCardNum]"), ("D", None, None), ("E", None, None), ("F", None, "[#resSchemeOfBonusCharge]"),
+        ("G", None, "[#resPercentOfDiscount]"), ("H", "[#resBonuses]", "[#resMaxBonus]"),
+        ("I", "[#resBonuses]", "[#resPreviousBonus]"), ("J", "[#resBonuses]", "[#resCurrentBonus]"),
+        ("K", "[#resBonuses]", "[#resRemainingBonuse]"),
+    ], numbered=False)
+    # The card number's heading spans C:E, as the number does below it.
+    ws.unmerge_cells("D4:D5")
+    ws.unmerge_cells("E4:E5")
+    ws.unmerge_cells("C4:C5")
+    ws.merge_cells("C4:E5")
+    ws.merge_cells("C6:E6")
+    blank_header(ws, "A", "B", 4)
+    ws.row_dimensions[7].height = 4
+    ws.row_dimensions[8].height = 4
+    # The scheme's column F is hidden whenever its groups are laid out: the heading's value
+    # stands beside it.
+    group_heading(ws, 9, "A:F", "[#resSchemeOfBonusCharge]:", "G:I", "[RUV_TYPE] [RUV_TYPE_NAME]", "K")
+    ws.row_dimensions[10].height = 3
+    data_row(ws, 12, [
+        ("C", "GRAPH_NUM", None, "center"),
+        ("F", "RUV_TYPE_NAME", None, "left"), ("G", "DISCONT_PERCENT", MONEY, "right"),
+        ("H", "MAX_BONUS", MONEY, "right"), ("I", "OLD_BONUS", MONEY, "right"), ("J", "CURRENT_BONUS", MONEY, "right"),
+        ("K", "BONUS_REMAINED", MONEY, "right"),
+    ])
+    for letter in "DE":
+        put(ws, f"{letter}12", None, border=BOX)
+    ws.merge_cells("C12:E12")
+    sums = [("G", "[avg DISCONT_PERCENT]", MONEY), ("H", "[sum MAX_BONUS]", MONEY), ("I", "[sum OLD_BONUS]", MONEY),
+            ("J", "[sum CURRENT_BONUS]", MONEY), ("K", "[sum BONUS_REMAINED]", MONEY)]
+    totals(ws, 14, "A:F", "[#resTotal] ([RUV_TYPE_NAME]):", sums, fill=PatternFill("solid", fgColor="F2F2F2"),
+           italic=True, top=thin)
+    ws.row_dimensions[15].height = 6
+    totals(ws, 16, "A:F", "[#resTotalReport]:", sums)
+    legend_and_signature(ws, 18, "K")
+    widths(ws, {"A": 3, "B": 3, "C": 7, "D": 6, "E": 6, "F": 18, "G": 11, "H": 14, "I": 14, "J": 14, "K": 14,
+                "L": 2, "M": 2, "N": 2})
+    page(ws, "A7", "4:6")
+
+
+def discount_percent(wb):
+    """Discounts: the servicings per card (and service) and discount level. First band
+    A1:M7; card header A10:M10, service header A12:M12 (deleted without service detail),
+    data A14:M14, service footer A16:M16, card footer A18:M18, summary A19:M32. D is the
+    level as the report writes it; G the quantity (its totals G16, G18 and G20 are
+    blanked without quantity totals, and the column goes when neither services nor
+    quantity totals are asked for)."""
+    ws = wb.create_sheet("DiscountPercent")
+    heading(ws, "J")
+    put(ws, "A4", "[#resPercentOfDiscount]: [#DiscountFrom] – [#DiscountTo]", size=8, italic=True, align="center")
+    ws.merge_cells("A4:J4")
+    header(ws, 5, [
+        ("D", None, "[#resPercentOfDiscount]"), ("E", None, None), ("F", None, None), ("G", None, "[#resCount]"),
+        ("H", None, "[#resCostWithOutDiscount]"), ("I", None, "[#resDiscount]"), ("J", None, "[#resCostAtDiscount]"),
+    ], numbered=False)
+    for letter in "DEF":
+        ws.unmerge_cells(f"{letter}5:{letter}6")
+    ws.merge_cells("D5:F6")
+    ws.merge_cells("D7:F7")
+    blank_header(ws, "A", "C", 5)
+    group_heading(ws, 10, "A:C", "[#resCard]:", "D:F", "[GRAPH_NUM]", "J")
+    group_heading(ws, 12, "A:C", "[#resService]:", "D:D", "[SERVICE_ID]", "J", fill=CLIENT_FILL, bold=False,
+                  italic=True)
+    ws["D12"].alignment = Alignment(horizontal="left", vertical="center")
+    ws["D12"].number_format = WHOLE
+    put(ws, "E12", "[SERVICE_NAME]", italic=True, fill=CLIENT_FILL, border=Border(top=thin, bottom=thin))
+    data_row(ws, 14, [
+        ("D", "DISCOUNT_PERCENT", None, "center"), ("E", None, None, "left"), ("F", None, None, "left"),
+        ("G", "AMOUNT", QUANTITY, "right"), ("H", "BEFORE_SUMPRICE", MONEY, "right"), ("I", "DISCOUNT", MONEY, "right"),
+        ("J", "AFTER_SUMPRICE", MONEY, "right"),
+    ])
+    ws.merge_cells("D14:F14")
+    sums = [("G", "[sum AMOUNT]", QUANTITY), ("H", "[sum BEFORE_SUMPRICE]", MONEY), ("I", "[sum DISCOUNT]", MONEY),
+            ("J", "[sum AFTER_SUMPRICE]", MONEY)]
+    totals(ws, 16, "A:F", "[#resTotalService]:", sums, fill=CLIENT_FILL, italic=True, top=thin)
+    totals(ws, 18, "A:F", "[#resTotalCard]:", sums, fill=PatternFill("solid", fgColor="F2F2F2"), italic=True, top=thin)
+    ws.row_dimensions[19].height = 6
+    totals(ws, 20, "A:F", "[#resTotalReport]:", sums)
+    legend_and_signature(ws, 22, "J")
+    widths(ws, {"A": 3, "B": 3, "C": 3, "D": 9, "E": 9, "F": 16, "G": 13, "H": 16, "I": 14, "J": 16, "K": 2, "L": 2,
+                "M": 2})
+    for r in (8, 9):
+        ws.row_dimensions[r].height = 4
+    page(ws, "A10", "5:7")
+
+
+def trn_of_level_discount(wb):
+    """Servicings at a discount change: per card and client, the servicings whose
+    discount level differs from the row before. First band A1:N7; card header A10:N10,
+    client header A12:N13 (name, then telephone and address), data A15:N15, card footer
+    A18:N18, summary A19:N32. H is the quantity (the column goes without quantity
+    totals)."""
+    ws = wb.create_sheet("TrnOfLevelDiscount")
+    heading(ws, "K")
+    header(ws, 5, [
+        ("C", "[#resDateOfSrv]", "[#resDate]"), ("D", "[#resDateOfSrv]", "[#resTime]"),
+        ("E", None, "[#resPercentOfDiscount]"), ("F", None, None), ("G", None, None), ("H", None, "[#resCount]"),
+        ("I", None, "[#resCostWithOutDiscount]"), ("J", None, "[#resDiscount]"), ("K", None, "[#resCostAtDiscount]"),
+    ], numbered=False)
+    for letter in "EFG":
+        ws.unmerge_cells(f"{letter}5:{letter}6")
+    ws.merge_cells("E5:G6")
+    ws.merge_cells("E7:G7")
+    blank_header(ws, "A", "B", 5)
+    group_heading(ws, 10, "A:B", "[#resCard]:", "C:E", "[GRAPH_NUM]", "K")
+    put(ws, "A12", "[#resClient]: [CLIENT_FULLNAME]", italic=True, fill=CLIENT_FILL,
+        border=Border(top=thin, left=thin, right=thin))
+    ws.merge_cells("A12:K12")
+    put(ws, "A13", "[PHONE] [#resAddress]: [ADDRESS]", size=8, italic=True, fill=CLIENT_FILL,
+        border=Border(bottom=thin, left=thin, right=thin))
+    ws.merge_cells("A13:K13")
+    data_row(ws, 15, [
+        ("C", "DATEOF", "dd.mm.yyyy", "center"),
+        ("D", "DATEOF", "hh:mm", "center"), ("E", "DISCOUNT_PERCENT", None, "center"), ("F", None, None, "left"),
+        ("G", None, None, "left"), ("H", "AMOUNT", QUANTITY, "right"), ("I", "BEFORE_SUMPRICE", MONEY, "right"),
+        ("J", "DISCOUNT", MONEY, "right"), ("K", "AFTER_SUMPRICE", MONEY, "right"),
+    ])
+    ws.merge_cells("E15:G15")
+    sums = [("H", "[sum AMOUNT]", QUANTITY), ("I", "[sum BEFORE_SUMPRICE]", MONEY), ("J", "[sum DISCOUNT]", MONEY),
+            ("K", "[sum AFTER_SUMPRICE]", MONEY)]
+    totals(ws, 18, "A:G", "[#resTotalCard]:", sums, fill=PatternFill("solid", fgColor="F2F2F2"), italic=True, top=thin)
+    ws.row_dimensions[19].height = 6
+    totals(ws, 20, "A:G", "[#resTotalReport]:", sums)
+    legend_and_signature(ws, 22, "K")
+    widths(ws, {"A": 3, "B": 3, "C": 11, "D": 7, "E": 8, "F": 8, "G": 8, "H": 12, "I": 15, "J": 13, "K": 15, "L": 2,
+                "M": 2, "N": 2})
+    ws.row_dimensions[4].height = 6
+    for r in (8, 9):
+        ws.row_dimensions[r].height = 4
+    page(ws, "A10", "5:7")
+
+
+def written_of_bonus(wb):
+    """Written-off bonuses: per card, each write-off with its service point and kind.
+    First band A1:K5; card header A7:K7, data A8:K8, card footer A9:K10, summary A11:K28.
+    H, the bonuses written off, shows them negative (the report turns their sign)."""
+    ws = wb.create_sheet("WrittenOfBonus")
+    heading(ws, "J")
+    header(ws, 4, [
+        ("B", None, "[#resDate]"), ("C", None, "[#resabrPOS]"), ("D", None, None), ("E", None, None),
+        ("F", None, "[#resDiscountType]"), ("G", "[#resBonuses]", "[#resBonusUpTo]"),
+        ("H", "[#resBonuses]", "[#resChargedOffBonus]"), ("I", "[#resBonuses]", "[#resCurrentBonus]"),
+        ("J", "[#resBonuses]", "[#resPreviousBonus]"),
+    ], numbered=False)
+    for letter in "CDE":
+        ws.unmerge_cells(f"{letter}4:{letter}5")
+    ws.merge_cells("C4:E5")
+    ws.merge_cells("C6:E6")
+    blank_header(ws, "A", "A", 4)
+    group_heading(ws, 7, "A:B", "[#resCard]:", "C:E", "[card_number]", "J")
+    data_row(ws, 8, [
+        ("B", "date_of", DATE_TIME, "center"), ("C", "pos_name", None, "left"),
+        ("D", None, None, "left"), ("E", None, None, "left"), ("F", "discont_type", None, "left"),
+        ("G", "before_bonus", MONEY, "right"), ("H", "added_bonus", MONEY, "right"),
+        ("I", "current_bonus", MONEY, "right"), ("J", "bonus_for_prmes", MONEY, "right"),
+    ])
+    ws.merge_cells("C8:E8")
+    totals(ws, 9, "A:G", "[#resTotalCard]:", [("H", "[sum added_bonus]", MONEY), ("I", None, None), ("J", None, None)],
+           fill=PatternFill("solid", fgColor="F2F2F2"), italic=True, top=thin)
+    ws.row_dimensions[10].height = 4
+    ws.row_dimensions[11].height = 6
+    totals(ws, 12, "A:G", "[#resTotal]:", [("H", "[sum added_bonus]", MONEY), ("I", None, None), ("J", None, None)])
+    legend_and_signature(ws, 14, "J")
+    widths(ws, {"A": 3, "B": 15, "C": 14, "D": 14, "E": 17, "F": 18, "G": 12, "H": 13, "I": 12, "J": 13, "K": 2})
+    page(ws, "A7", "4:6")
+
+
+
+def reestr_card(wb):
+    """The card register. First band A1:I6, data A9:J9, summary A10:J20. The register
+    walks the server's cursor itself, so the fields are the cursor's columns. A numbers
+    the rows; H is the client's fax and I the INN (each hidden when not asked for, their
+    data staying in the sheet); E shows whether the client is in work."""
+    ws = wb.create_sheet("ReestrCard")
+    heading(ws, "I")
+    # The cards as they stand: the day of the report, not a period.
+    ws["A2"].value = "[#resOnDate] [#DTReport]"
+    header(ws, 6, [
+        ("A", None, "[#resNomber]"), ("B", None, "[#resCardNum]"), ("C", None, "[#resState]"),
+        ("D", "[#resClient]", "[#resTitle]"), ("E", "[#resClient]", "[#resActive]"),
+        ("F", "[#resClient]", "[#resAddress]"), ("G", "[#resClient]", "[#resTelephone]"),
+        ("H", "[#resClient]", "[#resFax]"), ("I", "[#resClient]", "[#resINN]"),
+    ], numbered=False)
+    # The row number counts on from the rule above the first row.
+    put(ws, "A9", "=A8+1", fmt=WHOLE, align="center", border=BOX)
+    data_row(ws, 9, [
+        ("B", "GRAPH_NUM", None, "center"), ("C", "CARD_STATE", None, "left"), ("D", "CLIENT_NAME", None, "left"),
+        ("E", "CLIENT_IN_WORK", '"+";"+";"–"', "center"), ("F", "ADDRESS", None, "left"),
+        ("G", "CLIENT_PHONE", None, "center"), ("H", "FAX", None, "center"), ("I", "VATNUMBER", None, "center"),
+    ])
+    totals(ws, 10, "A:B", "[#resAllCard]:", [("C", "[count GRAPH_NUM]", WHOLE)])
+    ws["C10"].alignment = Alignment(horizontal="left", vertical="center")
+    for letter in "DEFGHI":
+        put(ws, f"{letter}10", None, fill=TOTAL_FILL, border=Border(top=medium, bottom=thin))
+    legend_and_signature(ws, 12, "I")
+    widths(ws, {"A": 6, "B": 19, "C": 16, "D": 36, "E": 10, "F": 40, "G": 13, "H": 13, "I": 14, "J": 2})
+    for r in range(4, 6):
+        ws.row_dimensions[r].height = 6
+    page(ws, "A9", "6:8")
+
+
+MONTH_AMOUNTS = ["F", "H", "J", "L", "N", "P", "R", "T", "V", "X", "Z", "AB"]
+MONTH_SHARES = ["G", "I", "K", "M", "O", "Q", "S", "U", "W", "Y", "AA", "AC"]
+MONTH_FIELDS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"]
+SHARE = '0.00"%";-0.00"%";""'  # a month's share; nothing for a month without sales
+MONEY_OR_NONE = '#,##0.00;-#,##0.00;""'  # a month's sum; nothing for a month without sales
+
+
+def card_month_turnover_services(wb):
+    """Monthly turnover by services. First band A1:AD8; card header A10:AD10 (footer
+    A16:AD16), data A12:AD12, summary A18:AD28. Row 14 lays out a card on one row without
+    services: the report then deletes column E (the service) and the card's group, and
+    makes row 14 its data band. D is the row's sum over the period; each month has its
+    sum (F, H … AB) and its share of D (G, I … AC: the server's percent as text, and in
+    the totals the share computed in the sheet)."""
+    ws = wb.create_sheet("CardMonthTurnoverServices")
+    heading(ws, "AC")
+    columns = [("A", None, "[#resCardNum]"), ("B", None, "[#resHolder]"), ("C", None, "[#resClient]"),
+               ("D", None, "[#resTotal]"), ("E", None, "[#resService]")]
+    for n, (amount, share) in enumerate(zip(MONTH_AMOUNTS, MONTH_SHARES), start=1):
+        columns.append((amount, f"[#resMonth{n:02d}]", "[#resSum]"))
+        columns.append((share, f"[#resMonth{n:02d}]", "%"))
+    header(ws, 6, columns, numbered=False)
+    ws.row_dimensions[9].height = 3
+    total = "=" + "+".join(f"{c}{{r}}" for c in MONTH_AMOUNTS)
+
+    def months(row, fill=None, bold=False, italic=False, sums=False, top=None):
+        edge = Border(top=top, bottom=thin, left=thin, right=thin) if top else BOX
+        for amount, share, field in zip(MONTH_AMOUNTS, MONTH_SHARES, MONTH_FIELDS):
+            n = MONTH_FIELDS.index(field) + 1
+            put(ws, f"{amount}{row}", f"[sum {field}]" if sums else f"[{field}]", fmt=MONEY_OR_NONE, align="right", fill=fill,
+                bold=bold, italic=italic, border=edge)
+            if sums:
+                put(ws, f"{share}{row}", f'=IF($D{row}=0,"",{amount}{row}/$D{row}*100)', fmt=SHARE, align="right",
+                    fill=fill, bold=bold, italic=italic, border=edge)
+            else:
+                put(ws, f"{share}{row}", f"[PERCENT_{n}]", align="right", size=8, fill=fill, border=edge)
+        put(ws, f"D{row}", total.format(r=row), fmt=MONEY, align="right", fill=fill, bold=True, italic=italic,
+            border=edge)
+
+    # The card: its number alone in its cell, its holder and its client.
+    put(ws, "A10", "[GRAFNUM]", bold=True, align="center", fill=GROUP_FILL, border=Border(top=thin, bottom=thin, left=thin))
+    put(ws, "B10", "[OWNER]", bold=True, fill=GROUP_FILL, border=Border(top=thin, bottom=thin))
+    put(ws, "C10", "[Name]", fill=GROUP_FILL, border=Border(top=thin, bottom=thin))
+    for col in range(4, 31):
+        letter = openpyxl.utils.get_column_letter(col)
+        put(ws, f"{letter}10", None, fill=GROUP_FILL,
+            border=Border(top=thin, bottom=thin, right=thin) if letter == "AD" else Border(top=thin, bottom=thin))
+    # A service of the card.
+    for letter in "ABC":
+        put(ws, f"{letter}12", None, border=Border(left=thin) if letter == "A" else None)
+    put(ws, "E12", "[SERVICE]", border=BOX)
+    months(12)
+    # A card on one row (without services).
+    data_row(ws, 14, [("A", "GRAFNUM", None, "center"), ("B", "OWNER", None, "left"), ("C", "Name", None, "left")])
+    put(ws, "E14", None, border=BOX)
+    months(14)
+    footer = PatternFill("solid", fgColor="F2F2F2")
+    totals(ws, 16, "A:C", "[#resTotalCard]:", [], fill=footer, italic=True, top=thin)
+    put(ws, "E16", None, fill=footer, border=Border(top=thin, bottom=thin))
+    months(16, fill=footer, italic=True, sums=True, top=thin)
+    ws.row_dimensions[17].height = 6
+    totals(ws, 18, "A:C", "[#resTotal]:", [])
+    put(ws, "E18", None, fill=TOTAL_FILL, border=Border(top=medium, bottom=thin))
+    months(18, fill=TOTAL_FILL, bold=True, sums=True, top=medium)
+    legend_and_signature(ws, 20, "AC")
+    values = {"A": 18, "B": 26, "C": 30, "D": 12, "E": 22, "AD": 2}
+    for amount, share in zip(MONTH_AMOUNTS, MONTH_SHARES):
+        values[amount] = 10
+        values[share] = 7
+    widths(ws, values)
+    for r in range(4, 6):
+        ws.row_dimensions[r].height = 6
+    page(ws, "D10", "6:8")
+
+
+def cards_groups_history(wb):
+    """Card group history. First band A1:G7; card header A9:G9 (no footer), data
+    A11:G11, summary A13:G23. Each move: the day, the card group, the subgroup the card
+    left (number, name) and the one it went to."""
+    ws = wb.create_sheet("CardsGroupsHistory")
+    heading(ws, "F")
+    # Every move whenever it was: the day of the report, not a period.
+    ws["A2"].value = "[#resOnDate] [#DTReport]"
+    header(ws, 5, [
+        ("A", None, "[#resDateTransference]"), ("B", None, "[#resGroup]"),
+        ("C", "[#resOriginalValue]", "[#resNomber]"), ("D", "[#resOriginalValue]", "[#resSubGroup]"),
+        ("E", "[#resNewValue]", "[#resNomber]"), ("F", "[#resNewValue]", "[#resSubGroup]"),
+    ], numbered=False)
+    group_heading(ws, 9, "A:A", "[#resCard]:", "B:B", "[GRAFNUM]", "F")
+    data_row(ws, 11, [
+        ("A", "dateof", "dd.mm.yyyy", "center"), ("B", "name", None, "left"), ("C", "old_group_id", NONZERO, "center"),
+        ("D", "oldsubgroup", None, "left"), ("E", "group_id", NONZERO, "center"), ("F", "subgroup", None, "left"),
+    ])
+    totals(ws, 13, "A:A", "[#resTotal]:", [("B", "[count dateof]", WHOLE)])
+    ws["B13"].alignment = Alignment(horizontal="left", vertical="center")
+    for letter in "CDEF":
+        put(ws, f"{letter}13", None, fill=TOTAL_FILL, border=Border(top=medium, bottom=thin))
+    legend_and_signature(ws, 15, "F")
+    widths(ws, {"A": 16, "B": 24, "C": 8, "D": 22, "E": 8, "F": 22, "G": 2})
+    ws.row_dimensions[4].height = 6
+    ws.row_dimensions[8].height = 6
+    page(ws, "A9", "5:7")
+
+
+def unserved_cards(wb):
+    """Cards not served in the period. First band A1:K7, data A11:K11, summary A13:K25.
+    A numbers the rows; E is the client's fax (hidden when not asked for)."""
+    ws = wb.create_sheet("UnservedCards")
+    heading(ws, "H")
+    put(ws, "A4", "[#resNotPresentToService]", size=9, italic=True, align="center")
+    ws.merge_cells("A4:H4")
+    header(ws, 8, [
+        ("A", None, "[#resNomber]"), ("B", None, "[#resCardNum]"), ("C", None, "[#resHolder]"), ("D", None, "[#resState]"),
+        ("E", None, "[#resFax]"), ("F", None, "[#resPeriodOfValidity]"), ("G", "[#resBonuses]", "[#resCurrentBonus]"),
+        ("H", "[#resBonuses]", "[#resRemainingBonuse]"),
+    ], numbered=False)
+    put(ws, "A11", "=A10+1", fmt=WHOLE, align="center", border=BOX)
+    data_row(ws, 11, [
+        ("B", "GRAFNUM", None, "center"), ("C", "OWNER", None, "left"), ("D", "CARD_STATE", None, "left"),
+        ("E", "FAX", None, "center"), ("F", "EXPIRY_DATE", None, "center"), ("G", "CURRENT_BONUS", MONEY, "right"),
+        ("H", "BONUS_REMAINED", MONEY, "right"),
+    ])
+    ws.row_dimensions[12].height = 4
+    totals(ws, 13, "A:B", "[#resAllCard]:", [("C", "[count GRAFNUM]", WHOLE), ("D", None, None), ("E", None, None),
+                                             ("F", None, None), ("G", "[sum CURRENT_BONUS]", MONEY),
+                                             ("H", "[sum BONUS_REMAINED]", MONEY)])
+    ws["C13"].alignment = Alignment(horizontal="left", vertical="center")
+    legend_and_signature(ws, 15, "H")
+    widths(ws, {"A": 6, "B": 19, "C": 26, "D": 16, "E": 14, "F": 14, "G": 16, "H": 16, "I": 2, "J": 2, "K": 2})
+    for r in (5, 6, 7):
+        ws.row_dimensions[r].height = 6
+    page(ws, "A11", "8:10")
+
 
 def main():
     wb = openpyxl.Workbook()
@@ -507,6 +853,14 @@ def main():
     turnover_pos(wb)
     turnover_pos_services(wb)
     turn_oil_goods(wb)
+    current_bonus(wb)
+    discount_percent(wb)
+    trn_of_level_discount(wb)
+    written_of_bonus(wb)
+    reestr_card(wb)
+    card_month_turnover_services(wb)
+    cards_groups_history(wb)
+    unserved_cards(wb)
     wb.save(os.path.join(os.path.dirname(os.path.abspath(__file__)), "RUV_CardRep.xlsx"))
 
 

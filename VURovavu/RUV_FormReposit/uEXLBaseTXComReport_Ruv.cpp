@@ -6,6 +6,7 @@
 #include "rtl/Files.h"
 #include "rtl/Strings.h"
 
+#include <algorithm>
 #include <vector>
 
 RTL_DEFINE_CLASS(TEXLBaseTXComReport_Ruv, TEXLBaseVostelReport)
@@ -79,10 +80,11 @@ void TEXLBaseTXComReport_Ruv::PrepareExecute() {
         for (int i = 0; i < own->Count(); ++i) lines.push_back(own->Strings(i));
     }
     // The dictionary has twelve legend entries; lines beyond them join the last one, so
-    // no line is lost.
-    for (int n = 1; n <= kLegendEntries; ++n) {
-        std::string text;
-        if (n <= static_cast<int>(lines.size())) text = lines[static_cast<std::size_t>(n - 1)];
+    // no line is lost. Entries after the last line keep their values: a report may have
+    // written its own lines there (ReadParams runs first).
+    const int written = std::min(static_cast<int>(lines.size()), kLegendEntries);
+    for (int n = 1; n <= written; ++n) {
+        std::string text = lines[static_cast<std::size_t>(n - 1)];
         if (n == kLegendEntries)
             for (std::size_t k = kLegendEntries; k < lines.size(); ++k) text += "\n" + lines[k];
         AddFieldToDict("SummaryDataInfo" + std::to_string(n), text);

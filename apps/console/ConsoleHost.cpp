@@ -1,5 +1,7 @@
 #include "ConsoleHost.h"
 
+#include "ora/Engine.h"
+
 #include "rtl/Cp1251.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Files.h"
@@ -60,7 +62,7 @@ int TConsoleHost::ServiceClosed(TServiceHost* host, void*, const char* identity,
 }
 
 ora::TOraSession* OpenConsoleSession(vcl::TComponent* owner, const std::string& file, const std::string& schema) {
-    if (!rtl::FileExists(file))
+    if (!ora::IsServerAddress(file) && !rtl::FileExists(file))
         throw rtl::Exception("the database \"" + file + "\" does not exist (make one with: console demo-db \"" + file +
                              "\")");
     auto* s = vcl::Create<ora::TOraSession>(owner);

@@ -1,5 +1,6 @@
 #include "DemoDbCommand.h"
 
+#include "ora/Engine.h"
 #include "server/DemoData.h"
 
 #include <unistd.h>
@@ -15,17 +16,22 @@ namespace {
 
 void Usage(std::FILE* out) {
     std::fprintf(out,
-                 "Usage: console demo-db [--cards N] [--servicings M] [--seed S] [--schema NAME] FILE\n"
+                 "Usage: console demo-db [--cards N] [--servicings M] [--seed S] [--schema NAME] FILE|URI\n"
+                 "       console demo-db [options] --pg CONNINFO\n"
                  "\n"
                  "Makes a demo processing database in FILE (which must not exist yet): clients, cards,\n"
                  "card groups, service points, services with prices and a year of servicings (2025).\n"
-                 "The same options always make the same database.\n"
+                 "The same options always make the same database. A PostgreSQL server is named by a\n"
+                 "URI (postgresql://user@host:port/database) or by --pg with a connection string; the\n"
+                 "data is loaded there in one transaction, into the first schema of the search path,\n"
+                 "which must not hold a processing database yet.\n"
                  "\n"
                  "Options:\n"
                  "  --cards N        number of cards (default 2000)\n"
                  "  --servicings M   number of servicings (default 100000)\n"
                  "  --seed S         seed of the made-up data (default 1)\n"
                  "  --schema NAME    the processing schema's name (default RUV)\n"
+                 "  --pg CONNINFO    load into this PostgreSQL server instead of a file\n"
                  "  -h, --help       show this help\n");
 }
 
@@ -102,6 +108,17 @@ int DemoDbCommand(int argc, char** argv) {
         } else if (a == "--seed") {
             if (!value(0, n)) return 2;
             options.Seed = static_cast<std::uint64_t>(n);
+        } else if (a == "--pg") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "console demo-db: --pg needs a connection string or URI\n");
+                return 2;
+            }
+            const std::string conninfo = argv[++i];
+            if (!file.empty()) {
+                std::fprintf(stderr, "console demo-db: --pg and the database \"%s\" both name the target\n", file.c_str());
+                return 2;
+            }
+            file = ora::IsServerAddress(conninfo) ? conninfo : "pg:" + conninfo;
         } else if (a == "--schema") {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "console demo-db: --schema needs a value\n");
@@ -136,11 +153,14 @@ int DemoDbCommand(int argc, char** argv) {
         const server::TDemoSummary s = server::MakeDemoDatabase(file, options, [&](const std::string& p, long long d, long long t) { bar(p, d, t); });
         bar.Finish();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        std::printf("Made %s (schema %s) in %.1f s, %.1f MB.\n"
+        char size[48] = "";
+        if (!ora::IsServerAddress(file))
+            std::snprintf(size, sizeof size, ", %.1f MB", static_cast<double>(s.Bytes) / (1024.0 * 1024.0));
+        std::printf("Made %s (schema %s) in %.1f s%s.\n"
                     "  clients %d, cards %d, card groups %d (subgroups %d), service points %d,\n"
                     "  servicings %lld, written-off bonuses %lld\n",
-                    file.c_str(), options.Schema.c_str(), seconds, static_cast<double>(s.Bytes) / (1024.0 * 1024.0), s.Clients,
-                    s.Cards, s.Groups, s.Subgroups, s.ServicePoints, s.Servicings, s.WrittenBonuses);
+                    file.c_str(), options.Schema.c_str(), seconds, size, s.Clients, s.Cards, s.Groups, s.Subgroups,
+                    s.ServicePoints, s.Servicings, s.WrittenBonuses);
         return 0;
     } catch (const std::exception& e) {
         bar.Finish();

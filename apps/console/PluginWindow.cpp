@@ -13,6 +13,8 @@ namespace {
 // A database that another program holds locked would only fail at the operator's first
 // tick; it is named at the start instead.
 void CheckNotLocked(const std::string& file) {
+    // A server takes many sessions at once; its locks are its own.
+    if (ora::IsServerAddress(file)) return;
     ora::TEngineOptions options;
     options.BusyTimeoutMs = 1000;
     try {

@@ -1,16 +1,26 @@
 #include "ReportCommand.h"
 
+#include "ora/Engine.h"
+
 #include "CommandSupport.h"
 
 #include "R_Cards/uCardReportOptions.h"
+#include "R_Cards/uEXLReestrCard.h"
 #include "R_Cards/uEXLRuvCrdOth_TrnResult.h"
+#include "R_Cards/uEXLRuvCrd_CurrentBonus.h"
+#include "R_Cards/uEXLRuvCrd_DiscountPercent.h"
 #include "R_Cards/uEXLRuvCrd_Trn.h"
 #include "R_Cards/uEXLRuvCrd_TrnFlat.h"
 #include "R_Cards/uEXLRuvCrd_TrnNotFlat.h"
+#include "R_Cards/uEXLRuvCrd_TrnOfLevelDiscount.h"
 #include "R_Cards/uEXLRuvCrd_TurnOilGoods.h"
 #include "R_Cards/uEXLRuvCrd_TurnOver_POS.h"
 #include "R_Cards/uEXLRuvCrd_TurnOver_POS_Services.h"
 #include "R_Cards/uEXLRuvCrd_TurnOver_Services.h"
+#include "R_Cards/uEXLWrittenOfBonus.h"
+#include "R_Cards/udmEXLRuvCrd_CardGroupHistory.h"
+#include "R_Cards/udmEXLRuvCrd_MonthTurnoverSRV.h"
+#include "R_Cards/udmexlUnservedCards.h"
 
 #include "ComUnits/uComDBFormLibInt.h"
 #include "ComUnits/uComFunctions.h"
@@ -60,22 +70,50 @@ struct TReportRequest {
     bool HaveFrom = false, HaveTo = false;
     bool SumAmount = false, WrittenBonus = false, Goods = false, ClientDetail = false, Holders = false,
          PosAddress = false, TotalsOnly = false, Bonus = false, ServiceTotals = false, ServiceDetail = false;
+    int Order = 0;  // the item of the window's "Сортировать" group
+    int Round = 1;  // the decimals of the discount percent
     std::string PosKind = "ALL_EM";
+    std::string CardKind = "NOTFREE";  // the register's kind of cards
+    bool Inn = false, Fax = false;
     double DiscountFrom = 0, DiscountTo = 100;
     // The lists chosen by number (schemes, points, oil-services, goods-services); a list
     // not given, or "all", is every object of its kind.
     std::map<std::string, std::vector<long long>> Lists;
 };
 
-// The report list entries this command runs, with their captions in the window's list.
+// The report list entries this command runs, with their captions in the window's list,
+// what each shows, and whether it covers a period.
 struct TEntry {
     int Number;
     const char* Caption;
+    const char* Shows;
+    bool Period = true;
 };
 constexpr TEntry kEntries[] = {
-    {0, "Отчет по обслуживаниям"},    {1, "Оборот по обслуживанию"},
-    {2, "Оборот по услугам"},         {3, "Оборот по ТО"},
-    {12, "Оборот по обслуживанию-2"}, {13, "Оборот по нефтепродуктам и сопутствующим товарам"}};
+    {0, "Отчет по обслуживаниям", "every servicing of the cards"},
+    {1, "Оборот по обслуживанию",
+     "servicings grouped by card (and client), card totals; with --totals-only one row of totals per card"},
+    {2, "Оборот по услугам", "per card, one row per service; totals per service"},
+    {3, "Оборот по ТО", "per card, one row per service point (with --service-detail per point and service)"},
+    {4, "Текущие бонусы", "each card's bonus account as it stands (no period)", false},
+    {5, "Отчет по скидкам", "servicings summed per card (and service) and discount level"},
+    {6, "Обслуживания при изменении скидки", "the servicings at which a discount level changed"},
+    {7, "Реестр карт", "the cards of a kind with their clients, as they stand (no period)", false},
+    {8, "Списанные бонусы", "each bonus written off the cards"},
+    {9, "Месячные обороты по услугам",
+     "per card (with --service-detail per card and service) the sum paid in each month, with its share"},
+    {10, "История групп карт", "the cards' moves between card subgroups, whenever they were (no period)", false},
+    {11, "Необслуженные карты", "the cards without a servicing in the period"},
+    {12, "Оборот по обслуживанию-2", "servicings by discount range and bonus scheme, cards counted per scheme"},
+    {13, "Оборот по нефтепродуктам и сопутствующим товарам", "per card, oil products and goods apart and together"},
+};
+
+std::string EntryNumbers() {
+    std::string out;
+    for (std::size_t i = 0; i < std::size(kEntries); ++i)
+        out += (i == 0 ? "" : i + 1 == std::size(kEntries) ? " or " : ", ") + std::to_string(kEntries[i].Number);
+    return out;
+}
 
 const TEntry* FindEntry(int number) {
     for (const TEntry& e : kEntries)
@@ -92,24 +130,22 @@ void Usage(std::FILE* out) {
                  "window, and saves it. A long run shows a progress bar; Ctrl+C cancels it and nothing is\n"
                  "written (an existing file stays as it was).\n"
                  "\n"
-                 "Reports (--entry):\n"
-                 "  0   Отчет по обслуживаниям     every servicing of the cards\n"
-                 "  1   Оборот по обслуживанию     servicings grouped by card (and client), card totals;\n"
-                 "                                 with --totals-only one row of totals per card\n"
-                 "  2   Оборот по услугам          per card, one row per service; totals per service\n"
-                 "  3   Оборот по ТО               per card, one row per service point (with\n"
-                 "                                 --service-detail per point and service)\n"
-                 "  12  Оборот по обслуживанию-2   servicings by discount range and bonus scheme,\n"
-                 "                                 cards counted per scheme\n"
-                 "  13  Оборот по нефтепродуктам и сопутствующим товарам\n"
-                 "                                 per card, oil products and goods apart and together\n"
+                 "Reports (--entry):\n");
+    for (const TEntry& e : kEntries) {
+        std::string head = std::to_string(e.Number);
+        head.resize(4, ' ');
+        std::fprintf(out, "%s", HelpEntry(head + e.Caption, e.Shows, 41).c_str());
+    }
+    std::fprintf(out,
                  "\n"
                  "Required:\n"
-                 "  --db FILE          the processing database (console demo-db makes one)\n"
+                 "  --db FILE|URI      the processing database, a file or a postgresql:// server\n"
+                 "                     (console demo-db makes one)\n"
                  "  --entry N          the report, as numbered above\n"
                  "  --cards LIST       \"all\", or card numbers separated by commas\n"
                  "  --from DATE        first day of the period: YYYY-MM-DD or DD.MM.YYYY (a time may follow)\n"
-                 "  --to DATE          last day of the period (the whole day without a time)\n"
+                 "  --to DATE          last day of the period (the whole day without a time); entries 4,\n"
+                 "                     7 and 10 take no period\n"
                  "  --out FILE         the workbook to write; its extension chooses the format\n"
                  "\n"
                  "Options:\n"
@@ -126,7 +162,7 @@ void Usage(std::FILE* out) {
         std::string entries;
         for (std::size_t i = 0; i < made.size(); ++i) entries += (i ? ", " : "") + std::to_string(made[i]);
         help += std::string(made.size() > 1 ? " (entries " : " (entry ") + entries + ")";
-        if (o.Kind == TCardOptionKind::Choice) help += ": " + CardPosChoiceWords(false);
+        if (o.Kind == TCardOptionKind::Choice) help += ": " + CardChoiceWords(o, false);
         std::fprintf(out, "%s", HelpEntry(head, help, 24).c_str());
     }
     std::fprintf(out,
@@ -153,6 +189,8 @@ void TakeFlag(TReportRequest& r, const TCardReportOption& o, bool on) {
                  : w == "bonus"          ? &r.Bonus
                  : w == "service-totals" ? &r.ServiceTotals
                  : w == "service-detail" ? &r.ServiceDetail
+                 : w == "inn"            ? &r.Inn
+                 : w == "fax"            ? &r.Fax
                                          : nullptr;
     if (flag) *flag = on;
 }
@@ -161,11 +199,17 @@ void TakeFlag(TReportRequest& r, const TCardReportOption& o, bool on) {
 std::string TakeValue(TReportRequest& r, const TCardReportOption& o, const std::string& text) {
     switch (o.Kind) {
         case TCardOptionKind::Choice: {
-            const TCardOptionChoice* c = FindCardPosChoice(text);
-            if (!c) return "\"" + text + "\" is not a kind of service points (" + CardPosChoiceWords(false) + ")";
-            r.PosKind = c->Param;
+            const TCardOptionChoice* c = FindCardChoice(o, text);
+            if (!c) return "\"" + text + "\" is not " + o.ChoiceOf + " (" + CardChoiceWords(o, false) + ")";
+            if (std::string(o.Word) == "order")
+                r.Order = c->Item;
+            else if (std::string(o.Word) == "card-kind")
+                r.CardKind = c->Param;
+            else
+                r.PosKind = c->Param;
             return {};
         }
+        case TCardOptionKind::Number: return ReadCardNumber(o, text, r.Round);
         case TCardOptionKind::Range: return ReadPercentRange(text, r.DiscountFrom, r.DiscountTo);
         case TCardOptionKind::List: {
             std::vector<long long>& list = r.Lists[o.Word];
@@ -228,7 +272,7 @@ std::string Parse(int argc, char** argv, TReportRequest& r, bool& help) {
         else if (a == "--entry") {
             long long n = 0;
             if (!ParseWhole(text, n) || !FindEntry(static_cast<int>(n)))
-                return "--entry " + text + " is not a report this command makes (0, 1, 2, 3, 12 or 13)";
+                return "--entry " + text + " is not a report this command makes (" + EntryNumbers() + ")";
             r.Entry = static_cast<int>(n);
         } else if (a == "--cards") {
             if (rtl::SameText(rtl::Trim(text), "all"))
@@ -255,6 +299,12 @@ std::string Parse(int argc, char** argv, TReportRequest& r, bool& help) {
     if (r.Db.empty()) return "--db FILE is missing";
     if (r.Entry < 0) return "--entry N is missing";
     if (!r.AllCards && r.Cards.empty()) return "--cards is missing";
+    if (!FindEntry(r.Entry)->Period && !r.HaveFrom && !r.HaveTo) {
+        // The accounts and cards as they stand: the period is the day of the run.
+        r.From = rtl::Date();
+        r.To = rtl::EndOfTheDay(r.From);
+        r.HaveFrom = r.HaveTo = true;
+    }
     if (!r.HaveFrom || !r.HaveTo) return r.HaveFrom ? "--to DATE is missing" : "--from DATE is missing";
     if (r.To.Value() < r.From.Value())
         return "the period ends (" + rtl::FormatDateTime("dd.mm.yyyy", r.To) + ") before it begins (" + rtl::FormatDateTime("dd.mm.yyyy", r.From) + ")";
@@ -265,6 +315,9 @@ std::string Parse(int argc, char** argv, TReportRequest& r, bool& help) {
         if (!CardOptionPlace(*o, r.Entry))
             return "--" + std::string(o->Word) + " is an option of entry " + CardOptionEntries(*o) + ", not of entry " +
                    std::to_string(r.Entry) + " (its options: " + CardOptionsOfEntry(r.Entry) + ")";
+    // The services of entry 9 are chosen only for its rows per service, as on its page.
+    for (const TCardReportOption* o : words)
+        if (std::string(o->Word) == "services" && !r.ServiceDetail) return "--services needs --service-detail";
     return {};
 }
 
@@ -370,9 +423,11 @@ void SendList(vcl::TComponent* owner, ora::TOraSession* s, const std::string& sc
 }
 
 // The lists the entry's procedures read, as the window sends them for it: the bonus
-// schemes of entry 12, the service points of entry 3, the oil products and goods of
-// entry 13.
-void SendLists(vcl::TComponent* owner, ora::TOraSession* s, const std::string& schema, const TReportRequest& r) {
+// schemes of entry 12, the service points of entries 3 and 9 (and the services of entry 9
+// with its rows per service), the oil products and goods of entry 13, the card list of the
+// register (entry 7).
+void SendLists(vcl::TComponent* owner, ora::TOraSession* s, const std::string& schema, const TReportRequest& r,
+               const std::vector<long long>& cards) {
     const auto numbers = [&r](const char* word) {
         auto it = r.Lists.find(word);
         return it == r.Lists.end() ? std::vector<long long>{} : it->second;
@@ -383,7 +438,19 @@ void SendLists(vcl::TComponent* owner, ora::TOraSession* s, const std::string& s
                     "SELECT RUV_TYPE, NAME FROM " + schema + ".BONUS_SCHEME");
         SendList(owner, s, schema, "GET_SELECT_SHEM_LIST", "PID_SHEM_LIST", schemes);
     }
-    if (r.Entry == 3) {
+    if (r.Entry == 7) {
+        // Every chosen card by its number, whatever its state: the register picks its kind.
+        TDBItemList list;
+        for (long long c : cards) list.Add(new TDBItem("карта: " + std::to_string(c), static_cast<double>(c)));
+        SendList(owner, s, schema, "GET_SELECT_CARDLIST", "PID_CARDLIST", list);
+    }
+    if (r.Entry == 9 && r.ServiceDetail) {
+        TDBItemList services;
+        ChosenItems(services, owner, s, numbers("services"), "service",
+                    "SELECT ID_SERVICE, NAME FROM " + schema + ".SERVICE");
+        SendList(owner, s, schema, "GET_SELECT_SERVICELIST", "PID_SERVICELIST", services);
+    }
+    if (r.Entry == 3 || r.Entry == 9) {
         TDBItemList points;
         ChosenItems(points, owner, s, numbers("points"), "service point",
                     "SELECT ID_POS, NAME FROM " + schema + ".POS");
@@ -402,6 +469,17 @@ void SendLists(vcl::TComponent* owner, ora::TOraSession* s, const std::string& s
     }
 }
 
+// The services of entry 5 into their temporary list: every service, as the window sends
+// them when the operator chose none.
+void SendAllServices(vcl::TComponent* owner, ora::TOraSession* s, const std::string& schema) {
+    TDBItemList none;
+    TOracleDBItem array(s, -1, none, schema);
+    ora::TOraStoredProc* send = Proc(owner, s, schema + ".RUV_REPORT_TEMP_PACK.GET_SELECT_SERVICELIST");
+    send->ParamByName("PID_SERVICELIST").SetAsObject(array.ArrayObject);
+    send->ParamByName("ALL_RECORD").SetAsInteger(1);
+    send->ExecProc();
+}
+
 std::string SizeText(std::uintmax_t bytes) {
     char buf[32];
     if (bytes >= 1024 * 1024) std::snprintf(buf, sizeof buf, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
@@ -412,7 +490,7 @@ std::string SizeText(std::uintmax_t bytes) {
 int Run(const TReportRequest& r) {
     const auto started = std::chrono::steady_clock::now();
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(r.Db, ec))
+    if (!ora::IsServerAddress(r.Db) && !std::filesystem::is_regular_file(r.Db, ec))
         throw TBadValue("the database \"" + r.Db + "\" does not exist (make one with: console demo-db \"" + r.Db +
                         "\")");
     const std::string folder = rtl::ExtractFileDir(rtl::ExpandFileName(r.Out));
@@ -440,7 +518,8 @@ int Run(const TReportRequest& r) {
     }
     if (cards.empty()) throw rtl::Exception("the database has no cards");
     SendCards(owner.get(), session, schema, cards);
-    SendLists(owner.get(), session, schema, r);
+    SendLists(owner.get(), session, schema, r, cards);
+    if (r.Entry == 5) SendAllServices(owner.get(), session, schema);
 
     // The window's parameter set, and the states of the window's controls the reports read.
     TMyParams params;
@@ -452,15 +531,22 @@ int Run(const TReportRequest& r) {
     const std::string posCode = paramDM->GetParamText(r.PosKind, "");
     if (posCode.empty()) throw rtl::Exception("the server's parameters have no code for the service points " + r.PosKind);
     params.CreateParam(ptString, "AllowPOSType")->SetAsString(posCode);
-    params.CreateParam(ptInteger, "DSCNTRound")->SetAsInteger(1);
+    params.CreateParam(ptInteger, "DSCNTRound")->SetAsInteger(r.Round);
     params.CreateParam(ptBoolean, "chkRealizedTurnoverBonus0")->SetAsBoolean(r.WrittenBonus);
     params.CreateParam(ptBoolean, "chkRealizedTurnoverBonus")->SetAsBoolean(r.WrittenBonus);
     params.CreateParam(ptBoolean, "ChBoxClientDetail1")->SetAsBoolean(r.ClientDetail);
     params.CreateParam(ptFloat, "numedtDscntRangeB12")->SetValue(r.DiscountFrom);
     params.CreateParam(ptFloat, "numedtDscntRangeE12")->SetValue(r.DiscountTo);
+    params.CreateParam(ptFloat, "numedtDscntRange1")->SetValue(r.DiscountFrom);
+    params.CreateParam(ptFloat, "numedtDscntRange2")->SetValue(r.DiscountTo);
+    params.CreateParam(ptInteger, "RG_CrdOrderBy_Rep3")->SetAsInteger(r.Order);
+    params.CreateParam(ptBoolean, "chbDetailServices")->SetAsBoolean(r.ServiceDetail);
+    params.CreateParam(ptString, "CmBoxTypeCard")->SetAsString(r.CardKind);
 
     // The report of the entry with the flags the window sets on it (FormReport_EXL).
-    TEXLBaseRuvRep_OthersCards* report = nullptr;
+    TEXLBaseTXComReport_Ruv* report = nullptr;
+    TEXLReestrCard* reestr = nullptr;
+    std::string title = std::string(FindEntry(r.Entry)->Caption) + " (" + TranslateAplText(rstr_ClientCards) + ")";
     switch (r.Entry) {
         case 0: {
             auto* trn = vcl::Create<TEXLRuvCrd_Trn>(nullptr, session, schema);
@@ -493,22 +579,48 @@ int Run(const TReportRequest& r) {
             else
                 report = vcl::Create<TEXLRuvCrd_TurnOver_POS>(nullptr, session, schema);
             break;
+        case 4: report = vcl::Create<TEXLRuvCrd_CurrentBonus>(nullptr, session, schema); break;
+        case 5: report = vcl::Create<TEXLRuvCrd_DiscountPercent>(nullptr, session, schema); break;
+        case 6: report = vcl::Create<TEXLRuvCrd_TrnOfLevelDiscount>(nullptr, session, schema); break;
+        case 7: {
+            report = reestr = vcl::Create<TEXLReestrCard>(nullptr, session, schema);
+            reestr->ShowINN = r.Inn;
+            reestr->ShowFax = r.Fax;
+            // Titled with the kind, as the window titles it with its list's caption.
+            for (const TCorrespondence_Str_Name& k : ReestrCardTypes())
+                if (k.Value == r.CardKind) title = std::string(FindEntry(7)->Caption) + " (" + k.Name + ")";
+            break;
+        }
+        case 8: report = vcl::Create<TEXLWrittenOfBonus>(nullptr, session, schema); break;
+        case 9: report = vcl::Create<TdmEXLRuvCrd_MonthTurnoverSRV>(nullptr, session, schema); break;
+        case 10: report = vcl::Create<TdmEXLRuvCrd_CardGroupHistory>(nullptr, session, schema); break;
+        case 11: {
+            auto* unserved = vcl::Create<TdmexlUnservedCards>(nullptr, session, schema);
+            unserved->ShowFax = r.Fax;
+            report = unserved;
+            break;
+        }
         case 13: report = vcl::Create<TEXLRuvCrd_TurnOilGoods>(nullptr, session, schema); break;
         default: report = vcl::Create<TEXLRuvCrd_TrnFlat>(nullptr, session, schema); break;
     }
     // From here on the report lives as long as its interface does.
     rtl::IPtr<IEXLReportDM> made(report);
     report->Params = &params;
-    made->SetTitle(std::string(FindEntry(r.Entry)->Caption) + " (" + TranslateAplText(rstr_ClientCards) + ")");
+    made->SetTitle(title);
     made->SetPeriod(r.From, r.To);
     report->UseCurrentRecord = false;
     made->Execute();
-    const int rows = report->DS->RecordCount();
+    // The register lays out its cursor itself; the others their data set.
+    const int rows = reestr ? reestr->ospGET_CARDS_LIST->RecordCount()
+                            : dynamic_cast<TEXLBaseRuvRep_OthersCards*>(report)->DS->RecordCount();
     const bool saved = made->SaveToFile(r.Out);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("%s\n", made->GetTitle().c_str());
-    std::printf("  period %s - %s, cards %zu, rows %d\n", rtl::FormatDateTime("dd.mm.yyyy", r.From).c_str(),
-                rtl::FormatDateTime("dd.mm.yyyy", r.To).c_str(), cards.size(), rows);
+    if (FindEntry(r.Entry)->Period)
+        std::printf("  period %s - %s, cards %zu, rows %d\n", rtl::FormatDateTime("dd.mm.yyyy", r.From).c_str(),
+                    rtl::FormatDateTime("dd.mm.yyyy", r.To).c_str(), cards.size(), rows);
+    else
+        std::printf("  as they stand, cards %zu, rows %d\n", cards.size(), rows);
     if (saved) {
         std::printf("  saved %s (%s) in %.1f s\n", made->GetSavedFileName().c_str(),
                     SizeText(std::filesystem::file_size(made->GetSavedFileName(), ec)).c_str(), seconds);

@@ -75,7 +75,7 @@ void Usage(std::FILE* out) {
         const std::string head = "--" + std::string(o.Word) + (o.Value[0] ? " " + std::string(o.Value) : "");
         std::string help = o.Help;
         help += std::string(o.Places.size() > 1 ? " (entries " : " (entry ") + CardOptionEntries(o) + ")";
-        if (o.Kind == TCardOptionKind::Choice) help += ": " + CardPosChoiceWords(true);
+        if (o.Kind == TCardOptionKind::Choice) help += ": " + CardChoiceWords(o, true);
         if (o.Kind == TCardOptionKind::Flag) help += "; --no-" + std::string(o.Word) + " clears it";
         std::fprintf(out, "%s", HelpEntry(head, help).c_str());
     }
@@ -114,7 +114,8 @@ void Usage(std::FILE* out) {
                  "reports, --no keeps them unsent.\n"
                  "\n"
                  "Other options:\n"
-                 "  --db FILE            the processing database (default: demo.db beside this program)\n"
+                 "  --db FILE            the processing database, a file or a postgresql://\n"
+                 "                       server (default: demo.db beside this program)\n"
                  "  --schema NAME        the schema (default: the database's own)\n"
                  "  --lang ru|en         the language of the window, the reports and the console's messages\n"
                  "                       (default: English when LANG names it, else Russian)\n"
@@ -163,10 +164,13 @@ bool ParseWord(int argc, char** argv, int& i, const std::string& a, TRunRequest&
         }
         w.Value = argv[++i];
         if (o->Kind == TCardOptionKind::Choice) {
-            const TCardOptionChoice* c = FindCardPosChoice(w.Value);
+            const TCardOptionChoice* c = FindCardChoice(*o, w.Value);
             if (!c || c->Item < 0)
-                error = a + " \"" + w.Value + "\" is not a kind of service points the window offers (" +
-                        CardPosChoiceWords(true) + ")";
+                error = a + " \"" + w.Value + "\" is not " + o->ChoiceOf + " the window offers (" +
+                        CardChoiceWords(*o, true) + ")";
+        } else if (o->Kind == TCardOptionKind::Number) {
+            int n = 0;
+            if (std::string e = ReadCardNumber(*o, w.Value, n); !e.empty()) error = a + " " + e;
         } else if (o->Kind == TCardOptionKind::Range) {
             double from = 0, to = 0;
             if (std::string e = ReadPercentRange(w.Value, from, to); !e.empty()) error = a + " " + e;
@@ -348,8 +352,9 @@ void SetWordOptions(TCardWindowDriver& window, const TRunRequest& r, const std::
                 switch (o.Kind) {
                     case TCardOptionKind::Flag: window.SetOption(p->Control, w.Off ? "0" : "1"); break;
                     case TCardOptionKind::Choice:
-                        window.SetOption(p->Control, std::to_string(FindCardPosChoice(w.Value)->Item));
+                        window.SetOption(p->Control, std::to_string(FindCardChoice(o, w.Value)->Item));
                         break;
+                    case TCardOptionKind::Number: window.SetOption(p->Control, rtl::Trim(w.Value)); break;
                     case TCardOptionKind::Range: {
                         double from = 0, to = 0;
                         ReadPercentRange(w.Value, from, to);

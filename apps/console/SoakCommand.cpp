@@ -1,5 +1,7 @@
 #include "SoakCommand.h"
 
+#include "ora/Translator.h"
+
 #include "CardWindowDriver.h"
 #include "CommandSupport.h"
 #include "PluginWindow.h"
@@ -62,7 +64,8 @@ void Usage(std::FILE* out) {
                  "check out ends the run with a message naming what differed.\n"
                  "\n"
                  "Options:\n"
-                 "  --db FILE            the processing database (default: demo.db beside this program)\n"
+                 "  --db FILE            the processing database, a file or a postgresql://\n"
+                 "                       server (default: demo.db beside this program)\n"
                  "  --schema NAME        the schema (default: the database's own)\n"
                  "  --cards LIST         the cards this console works on: card numbers separated by commas\n"
                  "  --report ENTRY       a report by its position in the list (0-13) or its caption; may be\n"
@@ -140,7 +143,7 @@ TNames SortedNames(TNames names) {
 // no card at all is as wrong as a tick of another console's card).
 TNames Column(ora::IEngineConnection& db, const char* sql) {
     TNames out;
-    auto st = db.Prepare(sql);
+    auto st = db.Prepare(ora::ServerSqlFor(db, sql));
     while (st->Step())
         out.push_back(st->ColumnType(0) == ora::TEngineType::Null ? "?" : std::string(st->ColumnText(0)));
     return SortedNames(std::move(out));
@@ -171,10 +174,9 @@ std::string FailedLines(const TRunUI& ui) {
 long long Servicings(ora::IEngineConnection& db, const TNames& cards, rtl::TDateTime from, rtl::TDateTime to) {
     std::string list;
     for (const std::string& c : cards) list += (list.empty() ? "" : ",") + c;  // digits only
-    auto st = db.Prepare(
-        "SELECT count(*) FROM SERVICING t JOIN CARD c ON c.ID_CARD = t.ID_CARD WHERE t.IS_IBS = 0 AND "
-        "c.NAME IN (" +
-        list + ") AND t.DATEOF >= ?1 AND t.DATEOF <= ?2");
+    auto st = db.Prepare(ora::ServerSqlFor(db, "SELECT count(*) FROM SERVICING t JOIN CARD c ON c.ID_CARD = t.ID_CARD "
+                                               "WHERE t.IS_IBS = 0 AND c.NAME IN (" +
+                                                   list + ") AND t.DATEOF >= ?1 AND t.DATEOF <= ?2"));
     st->Bind(1, from.Value());
     st->Bind(2, to.Value());
     return st->Step() ? st->ColumnInt(0) : 0;

@@ -13,8 +13,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ora {
+
+// The engines there is an implementation (and a translator writer) for.
+enum class TSqlDialect : std::uint8_t { SQLite, PostgreSQL };
 
 // The kind of a value the engine hands out.
 enum class TEngineType : std::uint8_t { Null, Integer, Float, Text, Blob };
@@ -48,6 +52,19 @@ public:
     rtl::Variant ColumnValue(int column) const;
     // The statement's text as the engine runs it.
     virtual std::string Sql() const = 0;
+    // A hint that the rows will be read a block of about this many at a time (a data
+    // set's cursor): an engine that fetches from a server reads them so, not all at once.
+    virtual void SetFetchBlock(int rows) { (void)rows; }  // 0: all rows are wanted
+};
+
+// Rows written into one table as fast as the engine takes them (a file being filled, a
+// server's bulk copy). Values as Bind takes them. Nothing is kept unless Finish runs.
+class IEngineBulkLoad {
+public:
+    virtual ~IEngineBulkLoad() = default;
+    virtual void AddRow(std::span<const rtl::Variant> values) = 0;
+    // Writes what is left; raises EOraError naming the table on failure.
+    virtual void Finish() = 0;
 };
 
 using TEngineFunction = std::function<rtl::Variant(std::span<const rtl::Variant> args)>;
@@ -71,10 +88,18 @@ public:
     // A scalar function SQL texts can call by that name with that many arguments (-1:
     // any number). The function may raise; its error text becomes the statement's error.
     virtual void RegisterFunction(const std::string& name, int argCount, bool deterministic, TEngineFunction fn) = 0;
-    // The file the connection works on.
+    // The file the connection works on (a server's connection: its address without the
+    // password).
     virtual const std::string& Path() const = 0;
-    // The engine's name, for messages and for the dialect back end.
+    // The engine's name, for messages.
     virtual const char* EngineName() const = 0;
+    // Which writer of the translator makes statements for this engine.
+    virtual TSqlDialect Dialect() const = 0;
+    // Whether the database has a (not temporary) table or view of exactly this name, as
+    // the schema's statements spell it ("ORA$SCHEMAS", EMITENT).
+    virtual bool TableExists(const std::string& name) = 0;
+    // A bulk load into the table's columns (names as the schema spells them).
+    virtual std::unique_ptr<IEngineBulkLoad> BulkLoad(const std::string& table, const std::vector<std::string>& columns) = 0;
 };
 
 struct TEngineOptions {
@@ -91,9 +116,19 @@ struct TEngineOptions {
 // missing file, a file that is not a database, or a file that cannot be opened.
 std::unique_ptr<IEngineConnection> OpenSQLiteConnection(const std::string& path, const TEngineOptions& options = {});
 
+// Opens a connection to a PostgreSQL server (a connection URI "postgresql://…" or a
+// key=value connection string). Raises EOraError naming the server (without its
+// password) and the cause: a malformed address, a host or port that does not answer,
+// a refused login, a missing database.
+std::unique_ptr<IEngineConnection> OpenPgConnection(const std::string& conninfo, const TEngineOptions& options = {});
+
+// Whether a session's server name names a PostgreSQL server rather than a file.
+bool IsServerAddress(const std::string& server);
+
 // The connection for a session's server name: the engine is chosen here and nowhere
-// else. A file path opens the embedded SQLite edition; a name with a scheme
-// ("postgresql://…") names an engine this build does not have and raises EOraError.
+// else. A file path opens the embedded SQLite edition; "postgresql://…",
+// "postgres://…" or "pg:" followed by a connection string opens PostgreSQL; any other
+// scheme raises EOraError.
 std::unique_ptr<IEngineConnection> OpenEngineConnection(const std::string& server, const TEngineOptions& options = {});
 
 }  // namespace ora

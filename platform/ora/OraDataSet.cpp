@@ -123,6 +123,7 @@ void TOraDataSet::ReleaseStatement() noexcept {
 
 void TOraDataSet::StartCursor(TCursor cursor, bool describe) {
     stmt_ = std::move(cursor.Statement);
+    stmt_->SetFetchBlock(fetchAll_ ? 0 : fetchRows_);
     pending_ = false;
     try {
         pending_ = stmt_->Step();

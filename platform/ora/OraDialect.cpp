@@ -39,6 +39,8 @@ double Num(const rtl::Variant& v) {
 std::string Text(const rtl::Variant& v) {
     if (v.IsClear()) return "";
     if (v.IsString()) return v.AsString();
+    // A whole number keeps every digit (a sixteen-digit card number joined into a text).
+    if (v.IsOrdinal() && v.VarType() != rtl::varDate && v.VarType() != rtl::varCurrency) return std::to_string(v.AsInt64());
     return OraNumberText(v.AsDouble());
 }
 

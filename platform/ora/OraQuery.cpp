@@ -157,13 +157,12 @@ TOraDataSet::TCursor TOraQuery::OpenCursor() {
         throw EOraError(Where(), "the statement gives no rows to open (it is not a query); use ExecSQL");
     lastMasterValues_ = BindMaster();
     TCursor c;
-    IEngineConnection& db = s.Connection();
+    s.Connection();  // a session that cannot connect says so in its own name
     try {
-        c.Statement = db.Prepare(t->Sql);
+        c.Statement = s.PrepareBound(*t, params_);
     } catch (const EOraError& e) {
         throw EOraError(Where(), e.EngineMessage(), e.ErrorCode());
     }
-    BindParams(*c.Statement, params_);
     c.Hints = t->Columns;
     return c;
 }
@@ -232,8 +231,7 @@ void TOraQuery::RefreshRecord() {
         if (db::TField* f = FindField(name)) p.SetValue(f->GetAsVariant());
         else if (const TOraParam* q = params_.FindParam(name)) p.Assign(*q);
     }
-    auto st = s.Connection().Prepare(t->Sql);
-    BindParams(*st, values);
+    auto st = s.PrepareBound(*t, values);
     if (!st->Step()) throw EOraError(Where(), "the record is no longer on the server (refresh found no row)");
     RefreshRowFrom(*st, *CurrentRow());
     DataEvent(db::TDataEvent::deRecordChange);

@@ -21,7 +21,7 @@ class IEngineConnection;
 // A cursor a server procedure hands back: an engine statement with its values, and
 // what is known of its columns' types.
 struct TCursorResult {
-    std::string Sql;                   // the engine's dialect
+    std::string Sql;                   // one of the server's own statements (TOraSession::ServerSql)
     std::vector<rtl::Variant> Binds;   // for ?1, ?2 …
     std::vector<TColumnHint> Columns;  // types of columns the statement computes
 };

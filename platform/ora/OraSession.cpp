@@ -116,10 +116,18 @@ void TOraSession::Connect() {
     auto db = OpenEngineConnection(server_, TEngineOptions{false, busyTimeoutMs_});
     db_ = std::move(db);
     try {
-        RegisterDialectFunctions(*db_, [this] { return username_; });
-        LoadSchemas();
-        RegisterEngineFunctions();
         translations_.clear();
+        serverSql_.clear();
+        if (db_->Dialect() == TSqlDialect::SQLite) {
+            RegisterDialectFunctions(*db_, [this] { return username_; });
+            RegisterEngineFunctions();
+        } else {
+            // USER of the statements is the console's user, as the embedded edition answers it.
+            auto st = db_->Prepare("SELECT set_config('ora.user', ?1, false)");
+            st->Bind(1, username_);
+            st->Step();
+        }
+        LoadSchemas();
         for (const auto& hook : std::vector<std::function<void(TOraSession&)>>(connectHooks_)) hook(*this);
     } catch (...) {
         cached_.clear();
@@ -147,10 +155,8 @@ IEngineConnection& TOraSession::Connection() {
 
 void TOraSession::LoadSchemas() {
     schemas_.clear();
-    auto check = db_->Prepare("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'ORA$SCHEMAS'");
-    check->Step();
-    if (check->ColumnInt(0) == 0) return;
-    auto st = db_->Prepare("SELECT NAME, TABLE_PREFIX FROM \"ORA$SCHEMAS\"");
+    if (!db_->TableExists("ORA$SCHEMAS")) return;
+    auto st = db_->Prepare(ServerSql("SELECT NAME, TABLE_PREFIX FROM \"ORA$SCHEMAS\""));
     while (st->Step()) schemas_[Up(st->ColumnText(0))] = std::string(st->ColumnText(1));
 }
 
@@ -228,7 +234,10 @@ void TOraSession::RunInTransaction(const std::function<void()>& work) {
 
 IEngineStatement& TOraSession::Cached(const std::string& sql) {
     auto it = cached_.find(sql);
-    if (it == cached_.end()) it = cached_.emplace(sql, Connection().Prepare(sql)).first;
+    if (it == cached_.end()) {
+        const std::string engineSql = ServerSql(sql);
+        it = cached_.emplace(sql, Connection().Prepare(engineSql)).first;
+    }
     it->second->Reset();
     it->second->ClearBindings();
     return *it->second;
@@ -236,11 +245,53 @@ IEngineStatement& TOraSession::Cached(const std::string& sql) {
 
 // ------------------------------------------------------------------ statements
 
+const std::string& TOraSession::ServerSql(const std::string& sql) {
+    Connection();
+    if (auto it = serverSql_.find(sql); it != serverSql_.end()) return it->second;
+    std::string engineSql;
+    try {
+        engineSql = TranslateServerSql(sql, *this, db_->Dialect()).Sql;
+    } catch (const ETranslateError& e) {
+        throw EOraError(rtl::Trim(sql).substr(0, 80), "the server's statement is not understood: " + e.EngineMessage());
+    }
+    // Statements made afresh for every call must not pile up.
+    if (serverSql_.size() >= 1024) serverSql_.clear();
+    return serverSql_.emplace(sql, std::move(engineSql)).first->second;
+}
+
+void TOraSession::ExecServer(const std::string& script) {
+    for (const std::string& statement : SplitStatements(script)) Connection().Execute(ServerSql(statement));
+}
+
+std::unique_ptr<IEngineStatement> TOraSession::PrepareBound(const TTranslation& t, const TOraParams& params) {
+    std::vector<std::pair<std::string, rtl::Variant>> values;
+    for (const TPreCall& pre : t.PreCalls) {
+        auto it = sqlFunctions_.find(Key(pre.Schema, pre.Object));
+        if (it == sqlFunctions_.end()) throw EOraError(pre.Schema + "." + pre.Object, "the server function does not exist");
+        std::vector<rtl::Variant> args;
+        if (!pre.Args.empty()) {
+            std::string select = "SELECT ";
+            for (std::size_t i = 0; i < pre.Args.size(); ++i) select += (i ? ", " : "") + pre.Args[i];
+            auto st = Connection().Prepare(select);
+            BindParams(*st, params);
+            st->Step();
+            for (int i = 0; i < st->ColumnCount(); ++i) args.push_back(st->ColumnValue(i));
+        }
+        values.emplace_back(pre.Bind, it->second.Fn(args));
+    }
+    auto st = Connection().Prepare(t.Sql);
+    BindParams(*st, params);
+    for (const auto& [bind, value] : values)
+        for (int i = 1; i <= st->ParamCount(); ++i)
+            if (rtl::SameText(st->ParamName(i), bind)) st->Bind(i, value);
+    return st;
+}
+
 std::shared_ptr<const TTranslation> TOraSession::Translate(const std::string& oracleSql, const std::string& where) {
     if (auto it = translations_.find(oracleSql); it != translations_.end()) return it->second;
     std::shared_ptr<const TTranslation> t;
     try {
-        t = std::make_shared<const TTranslation>(ora::Translate(oracleSql, *this));
+        t = std::make_shared<const TTranslation>(ora::Translate(oracleSql, *this, Dialect()));
     } catch (const ETranslateError& e) {
         throw EOraError(where, "the statement is not understood: " + e.EngineMessage());
     }
@@ -281,8 +332,7 @@ std::int64_t TOraSession::ExecSQL(const std::string& oracleSql, TOraParams& para
     std::int64_t changed = 0;
     try {
         RunInTransaction([&] {
-            auto st = Connection().Prepare(t->Sql);
-            BindParams(*st, params);
+            auto st = PrepareBound(*t, params);
             while (st->Step()) {
             }
             changed = t->Kind == TStatementKind::Select ? 0 : Connection().Changes();
@@ -385,7 +435,7 @@ void TOraSession::RegisterProcedure(TProcedureDesc desc) {
 void TOraSession::RegisterSqlFunction(const std::string& schema, const std::string& object, int argCount, TEngineFunction fn) {
     const std::string key = Key(schema, object);
     TSqlFunction f{EngineFunctionName(key), argCount, std::move(fn)};
-    if (db_) db_->RegisterFunction(f.EngineName, f.ArgCount, false, f.Fn);
+    if (db_ && db_->Dialect() == TSqlDialect::SQLite) db_->RegisterFunction(f.EngineName, f.ArgCount, false, f.Fn);
     sqlFunctions_[key] = std::move(f);
     translations_.clear();
 }

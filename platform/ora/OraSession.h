@@ -75,8 +75,20 @@ public:
     // The connection; raises EOraError when the session is not connected.
     IEngineConnection& Connection();
     // A prepared statement kept for the session's life, reset and unbound, for server
-    // code that runs the same text often. Not re-entrant for one text.
+    // code that runs the same text often. The text is one of the server's own statements
+    // (ServerSql). Not re-entrant for one text.
     IEngineStatement& Cached(const std::string& sql);
+    // One of the server's own statements (the packages' SQL, the schema's CREATE
+    // statements) in the words of the session's engine; kept per text. Raises EOraError
+    // naming the statement for one the translator does not understand.
+    const std::string& ServerSql(const std::string& sql);
+    // Runs the server's statements of a script (separated by semicolons), each translated.
+    void ExecServer(const std::string& script);
+    // Prepares a translated statement and binds the parameters, after calling the server
+    // functions the engine cannot call itself (TTranslation::PreCalls).
+    std::unique_ptr<IEngineStatement> PrepareBound(const TTranslation& t, const TOraParams& params);
+    // The dialect of the connected engine (SQLite while not connected).
+    TSqlDialect Dialect() const noexcept { return db_ ? db_->Dialect() : TSqlDialect::SQLite; }
 
     // The dialect translator over this session's catalog; the result is kept per text.
     // Raises EOraError naming `where` for a text it does not understand.
@@ -159,6 +171,7 @@ private:
     std::map<std::string, std::shared_ptr<const TOraTypeDesc>> types_;
     std::vector<std::function<void(TOraSession&)>> connectHooks_;
     std::unordered_map<std::string, std::shared_ptr<const TTranslation>> translations_;
+    std::unordered_map<std::string, std::string> serverSql_;
     std::unordered_map<std::string, std::unique_ptr<IEngineStatement>> cached_;
     std::vector<TOraDataSet*> dataSets_;
 };

@@ -76,7 +76,8 @@ TOraDataSet::TCursor TOraStoredProc::OpenCursor() {
     if (!result) throw EOraError(desc_->FullName(), "the procedure gives no cursor to open; use ExecProc");
     TCursor c;
     try {
-        c.Statement = CheckSession().Connection().Prepare(result->Sql);
+        TOraSession& s = CheckSession();
+        c.Statement = s.Connection().Prepare(s.ServerSql(result->Sql));
         for (std::size_t i = 0; i < result->Binds.size(); ++i) c.Statement->Bind(static_cast<int>(i) + 1, result->Binds[i]);
     } catch (const EOraError& e) {
         throw EOraError(desc_->FullName(), e.EngineMessage(), e.ErrorCode());

@@ -214,10 +214,44 @@ public:
     }
     const std::string& Path() const override { return ctx_.path; }
     const char* EngineName() const override { return "SQLite"; }
+    TSqlDialect Dialect() const override { return TSqlDialect::SQLite; }
+    bool TableExists(const std::string& name) override {
+        auto st = Prepare("SELECT count(*) FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?1");
+        st->Bind(1, name);
+        st->Step();
+        return st->ColumnInt(0) > 0;
+    }
+    std::unique_ptr<IEngineBulkLoad> BulkLoad(const std::string& table, const std::vector<std::string>& columns) override;
 
 private:
     TSqliteCtx ctx_;
 };
+
+// A prepared INSERT run once a row: the file is the engine's own, so nothing is faster.
+class TSqliteBulkLoad final : public IEngineBulkLoad {
+public:
+    TSqliteBulkLoad(IEngineConnection& db, const std::string& table, const std::vector<std::string>& columns) {
+        std::string names, marks;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            names += (i ? ", " : "") + columns[i];
+            marks += (i ? ", ?" : "?") + std::to_string(i + 1);
+        }
+        st_ = db.Prepare("INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")");
+    }
+    void AddRow(std::span<const rtl::Variant> values) override {
+        st_->Reset();
+        for (std::size_t i = 0; i < values.size(); ++i) st_->Bind(static_cast<int>(i) + 1, values[i]);
+        st_->Step();
+    }
+    void Finish() override { st_->Reset(); }
+
+private:
+    std::unique_ptr<IEngineStatement> st_;
+};
+
+std::unique_ptr<IEngineBulkLoad> TSqliteConnection::BulkLoad(const std::string& table, const std::vector<std::string>& columns) {
+    return std::make_unique<TSqliteBulkLoad>(*this, table, columns);
+}
 
 }  // namespace
 
@@ -247,9 +281,15 @@ std::unique_ptr<IEngineConnection> OpenSQLiteConnection(const std::string& path,
     return conn;
 }
 
+bool IsServerAddress(const std::string& server) {
+    return server.rfind("postgresql://", 0) == 0 || server.rfind("postgres://", 0) == 0 || server.rfind("pg:", 0) == 0;
+}
+
 std::unique_ptr<IEngineConnection> OpenEngineConnection(const std::string& server, const TEngineOptions& options) {
+    if (server.rfind("pg:", 0) == 0) return OpenPgConnection(server.substr(3), options);
+    if (IsServerAddress(server)) return OpenPgConnection(server, options);
     if (const std::size_t scheme = server.find("://"); scheme != std::string::npos)
-        throw EOraError("", "no engine for the server \"" + server + "\" in this edition (only database files)");
+        throw EOraError("", "no engine for the server \"" + server + "\" (a database file or a postgresql:// address)");
     return OpenSQLiteConnection(server, options);
 }
 

@@ -135,6 +135,13 @@ std::vector<TToken> Tokenize(std::string_view s) {
                              })))
                 fail(i, "the bind variable :" + t.Text);
             i = j;
+        } else if (c == '?' && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1]))) {
+            // A numbered bind of the server's own statements: ?1, ?2 …
+            std::size_t j = i + 1;
+            while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
+            t.Kind = TTokenKind::Bind;
+            t.Text.assign(s.substr(i, j - i));
+            i = j;
         } else {
             static const char* const kOps[] = {"||", ":=", "<>", "!=", "^=", "<=", ">=", "=>", "**", "..", "(", ")",
                                                 ",", ".", ";", "+", "-", "*", "/", "=", "<", ">", "%", "@", "&", ":"};

@@ -15,7 +15,7 @@ enum class TTokenKind { Name, QuotedName, String, Number, Bind, Macro, Op, End }
 
 struct TToken {
     TTokenKind Kind = TTokenKind::End;
-    std::string Text;        // names as written; strings without quotes; binds and macros without ':' '&'
+    std::string Text;        // names as written; strings without quotes; binds and macros without ':' '&' (?N keeps its '?')
     std::size_t Offset = 0;  // where the token begins in the text
     std::size_t Length = 0;  // how many bytes of the text it covers
     int Line = 1, Column = 1;

@@ -9,6 +9,7 @@
 // stands, never by passing text through unchecked.
 #pragma once
 
+#include "ora/Engine.h"
 #include "ora/OraError.h"
 
 #include <optional>
@@ -45,7 +46,7 @@ public:
     virtual bool HasProcedure(std::string_view schema, std::string_view object) const = 0;
 };
 
-enum class TStatementKind { Unknown, Select, Insert, Update, Delete, Block, Commit, Rollback };
+enum class TStatementKind { Unknown, Select, Insert, Update, Delete, Block, Commit, Rollback, Ddl };
 
 enum class TValueHint { Unknown, Text, Number, Date };
 
@@ -72,16 +73,42 @@ struct TBlockStep {
     std::string Sql;      // Assign of an expression: the engine expression
 };
 
+// A server function an engine cannot call inside a statement (its code runs in this
+// process, the engine elsewhere): it is called before the statement with its arguments'
+// values, and its value is bound as Bind.
+struct TPreCall {
+    std::string Bind;                // the bind name (upper case) the statement reads it from
+    std::string Schema, Object;
+    std::vector<std::string> Args;   // engine expressions of the arguments (no columns)
+};
+
 struct TTranslation {
     TStatementKind Kind = TStatementKind::Unknown;
     std::string Sql;                   // the engine's statement (not for blocks)
     std::vector<std::string> Binds;    // bind names (upper case) in order of first use
     std::vector<TColumnHint> Columns;  // hints for named result columns of a query
     std::vector<TBlockStep> Steps;     // a block's steps
+    std::vector<TPreCall> PreCalls;    // server functions to call first
 };
 
-// Translates one statement. Raises ETranslateError.
-TTranslation Translate(std::string_view oracleSql, const ICatalog& catalog);
+// Translates one statement of the Oracle dialect for the engine. Raises ETranslateError.
+TTranslation Translate(std::string_view oracleSql, const ICatalog& catalog, TSqlDialect dialect = TSqlDialect::SQLite);
+
+// Translates one of the server's own statements (the packages' queries, the schema's
+// CREATE statements) for the engine. They are written in the words of the embedded
+// engine — positional binds ?1, LIMIT, INSERT OR IGNORE, CAST AS TEXT or INTEGER,
+// round, max of two values, ifnull — and keep its rules: || gives NULL with a NULL, ''
+// is a text, NULL sorts first. Raises ETranslateError.
+TTranslation TranslateServerSql(std::string_view sql, const ICatalog& catalog, TSqlDialect dialect);
+
+// The statements of a script, split at the semicolons outside literals and comments.
+std::vector<std::string> SplitStatements(std::string_view script);
+
+// The server's own statement (or each of a script's) for a bare connection, before any
+// session knows its schemas: the schema's CREATE statements, the demo data's inserts.
+// Raises EOraError naming the statement.
+std::string ServerSqlFor(const IEngineConnection& db, std::string_view sql);
+void ExecServerScript(IEngineConnection& db, std::string_view script);
 
 // The statement's kind from its first word, without a full parse (Unknown for none).
 TStatementKind StatementKindOf(std::string_view sql);

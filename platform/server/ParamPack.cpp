@@ -81,14 +81,7 @@ void RegisterParamPack(ora::TOraSession& s, const std::string& schema) {
         const std::string name = a[2].IsClear() ? "" : rtl::UpperCase(a[2].AsString());
         if (name.empty()) return "0";
         if (type == "PACKAGE") return session->HasPackage(schema, name) ? "1" : "0";
-        if (type == "TABLE" || type == "VIEW") {
-            auto st = session->Connection().Prepare(
-                "SELECT count(*) FROM sqlite_master WHERE upper(type) = ?1 AND upper(name) = ?2");
-            st->Bind(1, type);
-            st->Bind(2, name);
-            st->Step();
-            return st->ColumnInt(0) > 0 ? "1" : "0";
-        }
+        if (type == "TABLE" || type == "VIEW") return session->Connection().TableExists(name) ? "1" : "0";
         return session->HasProcedure(schema, name) ? "1" : "0";
     });
 }

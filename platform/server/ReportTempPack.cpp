@@ -24,15 +24,16 @@ struct TListKind {
 
 const TListKind kKinds[] = {
     {"GET_SELECT_CARDLIST", "PID_CARDLIST", "dtCARD", "CARD",
-     "SELECT NAME, 'карта: ' || NAME, 'карта: ' || NAME, CAST(NAME AS TEXT), CLIENT_ID FROM CARD WHERE ID_CARD_STATE <> 100"},
+     "SELECT NAME, 'карта: ' || CAST(NAME AS TEXT), 'карта: ' || CAST(NAME AS TEXT), CAST(NAME AS TEXT), CLIENT_ID FROM CARD "
+     "WHERE ID_CARD_STATE <> 100"},
     {"GET_SELECT_POSLIST", "PID_POSLIST", "dtPOS", "POS",
      "SELECT ID_POS, NAME, FULLNAME, FIELD_FOR_FIND, POS_DEPARTMENT FROM POS"},
     {"GET_SELECT_SERVICELIST", "PID_SERVICELIST", "dtSERVICE", "SERVICE",
-     "SELECT ID_SERVICE, NAME, NAME, CODE, NULL FROM SERVICE"},
+     "SELECT ID_SERVICE, NAME, NAME, CODE, CAST(NULL AS NUMBER) FROM SERVICE"},
     {"GET_SELECT_SERVICELIST_TYPE", "PID_SERVICELIST", nullptr, "SERVICE",
-     "SELECT ID_SERVICE, NAME, NAME, CODE, NULL FROM SERVICE WHERE ?2 IS NULL OR SERVICE_TYPE = ?2"},
+     "SELECT ID_SERVICE, NAME, NAME, CODE, CAST(NULL AS NUMBER) FROM SERVICE WHERE SERVICE_TYPE = ?2 OR ?2 IS NULL"},
     {"GET_SELECT_SHEM_LIST", "PID_SHEM_LIST", "dtSHEM", "SHEM",
-     "SELECT RUV_TYPE, NAME, DESCRIPTION, CAST(RUV_TYPE AS TEXT), NULL FROM BONUS_SCHEME"},
+     "SELECT RUV_TYPE, NAME, DESCRIPTION, CAST(RUV_TYPE AS TEXT), CAST(NULL AS NUMBER) FROM BONUS_SCHEME"},
 };
 
 std::string DataTypeOf(ora::TCallContext& c, const TListKind& k) {
@@ -73,8 +74,9 @@ void SendList(ora::TCallContext& c, const TListKind& k) {
     const int n = items ? items->Count() : 0;
     const bool all = c.ArgFloat("ALL_RECORD") == 1.0;
     if (n == 0 && all) {
-        auto st = db.Prepare(std::string("INSERT INTO \"X$ARRAY\"(DATA_TYPE, ID, NAME, CAPTION, FIELD_FOR_FIND, SUB_ID) "
-                                         "SELECT ?1, * FROM (") + k.AllRows + ")");
+        auto st = db.Prepare(c.Session().ServerSql(std::string("INSERT INTO \"X$ARRAY\"(DATA_TYPE, ID, NAME, CAPTION, "
+                                                               "FIELD_FOR_FIND, SUB_ID) SELECT ?1, * FROM (") +
+                                                   k.AllRows + ")"));
         st->Bind(1, dt);
         if (st->ParamCount() >= 2) st->Bind(2, ServiceTypeOf(dt));
         st->Step();
@@ -94,7 +96,7 @@ void SendList(ora::TCallContext& c, const TListKind& k) {
         }
         ins.Reset();
     }
-    c.SetCursor("DATASET", {"SELECT ID, NAME, CAPTION, FIELD_FOR_FIND, SUB_ID FROM \"X$ARRAY\" WHERE DATA_TYPE = ?1 ORDER BY rowid",
+    c.SetCursor("DATASET", {"SELECT ID, NAME, CAPTION, FIELD_FOR_FIND, SUB_ID FROM \"X$ARRAY\" WHERE DATA_TYPE = ?1 ORDER BY SEQ",
                             {dt},
                             {}});
 }

@@ -45,8 +45,9 @@ std::string PosKindCondition(ora::TCallContext& c, const std::string& code) {
     if (kind == "INT_EM") return own;
     if (kind == "EXT_EM") return "NOT (" + own + ")";
     if (kind == "INT_FIL") return "(" + own + " AND " + ownFilial + ")";
-    if (kind == "EXT_FIL") return "(" + own + " AND NOT coalesce(" + ownFilial + ", 0))";
-    return "NOT coalesce(" + own + " AND " + ownFilial + ", 0)";  // ALL_EXT
+    // A point without a filial is no point of the own filial (the CASE counts unknown as no).
+    if (kind == "EXT_FIL") return "(" + own + " AND (CASE WHEN " + ownFilial + " THEN 1 ELSE 0 END) = 0)";
+    return "(CASE WHEN " + own + " AND " + ownFilial + " THEN 1 ELSE 0 END) = 0";  // ALL_EXT
 }
 
 double PeriodArg(ora::TCallContext& c, const char* name) {
@@ -207,8 +208,8 @@ void GetCardTrn1(ora::TCallContext& c) {
         "JOIN SERVICING t ON t.ID_CARD = c.ID_CARD "
         "LEFT JOIN CLIENT cl ON cl.ID = t.CLIENT_ID JOIN BONUS_SCHEME b ON b.RUV_TYPE = t.RUV_TYPE "
         "JOIN POS p ON p.ID_POS = t.ID_POS "
-        "WHERE t.DATEOF >= ?1 AND t.DATEOF <= ?2 AND (?3 IS NULL OR t.DISCOUNT_PERCENT >= ?3) "
-        "AND (?4 IS NULL OR t.DISCOUNT_PERCENT <= ?4) AND " + kind +
+        "WHERE t.DATEOF >= ?1 AND t.DATEOF <= ?2 AND (t.DISCOUNT_PERCENT >= ?3 OR ?3 IS NULL) "
+        "AND (t.DISCOUNT_PERCENT <= ?4 OR ?4 IS NULL) AND " + kind +
         " AND (NOT EXISTS (SELECT 1 FROM \"X$ARRAY\" WHERE DATA_TYPE = " + schemes + ") "
         "OR t.RUV_TYPE IN (SELECT ID FROM \"X$ARRAY\" WHERE DATA_TYPE = " + schemes + ")) "
         "ORDER BY c.NAME, t.DATEOF, t.ID_TRN";
@@ -249,6 +250,8 @@ void RegisterRuvCardPack(ora::TOraSession& s, const std::string& schema) {
                           dataset},
                          GetCardTrn1});
     cardpack::RegisterRuvCardTurnover(s, schema);
+    cardpack::RegisterRuvCardRegister(s, schema);
+    cardpack::RegisterRuvCardBonus(s, schema);
 }
 
 }  // namespace server

@@ -37,5 +37,10 @@ std::string CardGroupColumns(const std::string& groupId, const std::string& card
 
 // The turnover procedures: per card, per service, per service point, oil and goods.
 void RegisterRuvCardTurnover(ora::TOraSession& session, const std::string& schema);
+// The card register and its neighbours: the cards of a kind, the monthly turnover, the
+// group history, the cards not served.
+void RegisterRuvCardRegister(ora::TOraSession& session, const std::string& schema);
+// The bonus and discount procedures: bonus accounts, discount levels, written-off bonuses.
+void RegisterRuvCardBonus(ora::TOraSession& session, const std::string& schema);
 
 }  // namespace server::cardpack

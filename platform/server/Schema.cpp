@@ -1,6 +1,7 @@
 #include "server/Schema.h"
 
 #include "ora/OraError.h"
+#include "ora/Translator.h"
 
 namespace server {
 
@@ -20,7 +21,7 @@ CREATE TABLE CLIENT(
   E_MAIL VARCHAR2(100), ADDRESS VARCHAR2(100), PHONE VARCHAR2(11), FAX VARCHAR2(20), VATNUMBER CHAR(12),
   PASSPORT VARCHAR2(60), DESCRIPTION VARCHAR2(255), EXT_INFO VARCHAR2(255), FIELD_FOR_FIND VARCHAR2(130),
   ID_EMITENT NUMBER(10) REFERENCES EMITENT, DATE_REG DATE,
-  ROWID_QUERY VARCHAR2(18) GENERATED ALWAYS AS ('CL' || ID) VIRTUAL);
+  ROWID_QUERY VARCHAR2(18) GENERATED ALWAYS AS ('CL' || CAST(ID AS TEXT)) VIRTUAL);
 CREATE TABLE CARD_STATE(ID_CARD_STATE NUMBER(5) PRIMARY KEY, NAME VARCHAR2(40) NOT NULL, REGISTER_CODE VARCHAR2(20));
 CREATE TABLE BONUS_SCHEME(
   RUV_TYPE NUMBER(5) PRIMARY KEY, NAME VARCHAR2(20) NOT NULL, DESCRIPTION VARCHAR2(255),
@@ -32,14 +33,14 @@ CREATE TABLE CARD(
   MAX_BONUS NUMBER(12,2), CURRENT_BONUS NUMBER(12,2), OLD_BONUS NUMBER(12,2), BONUS_REMAINED NUMBER(12,2),
   DISCONT_PERCENT NUMBER(5,2), EXPIRY_DATE DATE, DATE_DELIVERY DATE, CARRIER VARCHAR2(40), DESCRIPTION VARCHAR2(255),
   E_MAIL VARCHAR2(100),
-  ROWID_QUERY VARCHAR2(18) GENERATED ALWAYS AS ('CR' || ID_CARD) VIRTUAL);
+  ROWID_QUERY VARCHAR2(18) GENERATED ALWAYS AS ('CR' || CAST(ID_CARD AS TEXT)) VIRTUAL);
 CREATE TABLE CARD_SUPERGROUP(
   ID_SUPERGROUP NUMBER(10) PRIMARY KEY, NAME VARCHAR2(40) NOT NULL, DESCRIPTION VARCHAR2(255),
-  ROWID_QUERY VARCHAR2(18) GENERATED ALWAYS AS ('SG' || ID_SUPERGROUP) VIRTUAL);
+  ROWID_QUERY VARCHAR2(18) GENERATED ALWAYS AS ('SG' || CAST(ID_SUPERGROUP AS TEXT)) VIRTUAL);
 CREATE TABLE CARD_SUBGROUP(
   ID_SUBGROUP NUMBER(10) PRIMARY KEY, ID_SUPERGROUP NUMBER(10) NOT NULL REFERENCES CARD_SUPERGROUP,
   NAME VARCHAR2(40) NOT NULL, DESCRIPTION VARCHAR2(255),
-  ROWID_QUERY VARCHAR2(18) GENERATED ALWAYS AS ('SB' || ID_SUBGROUP) VIRTUAL);
+  ROWID_QUERY VARCHAR2(18) GENERATED ALWAYS AS ('SB' || CAST(ID_SUBGROUP AS TEXT)) VIRTUAL);
 -- The cards a subgroup holds now (a card may sit in more than one subgroup).
 CREATE TABLE CARD_SUBGROUP_ITEM(
   ID_SUBGROUP NUMBER(10) NOT NULL REFERENCES CARD_SUBGROUP, ID_CARD NUMBER(10) NOT NULL REFERENCES CARD,
@@ -102,7 +103,7 @@ FROM CLIENT;
 CREATE VIEW V_RUV_CARD_SUPERGROUP AS SELECT ID_SUPERGROUP, NAME, DESCRIPTION, ROWID_QUERY FROM CARD_SUPERGROUP;
 CREATE VIEW V_RUV_CARD_SUBGROUP AS SELECT ID_SUBGROUP, ID_SUPERGROUP, NAME, DESCRIPTION, ROWID_QUERY FROM CARD_SUBGROUP;
 CREATE VIEW V_RUV_CARD_SUBGROUP_ITEMS AS
-SELECT i.ID_SUBGROUP, c.NAME, i.DATE_FROM, 'SI' || i.ID_SUBGROUP || '_' || i.ID_CARD AS ROWID_QUERY
+SELECT i.ID_SUBGROUP, c.NAME, i.DATE_FROM, 'SI' || CAST(i.ID_SUBGROUP AS TEXT) || '_' || CAST(i.ID_CARD AS TEXT) AS ROWID_QUERY
 FROM CARD_SUBGROUP_ITEM i JOIN CARD c ON c.ID_CARD = i.ID_CARD;
 CREATE VIEW V_CLIENTTRN AS
 SELECT t.CLIENT_ID AS ID_CLIENT, cl.WHO, t.DATEOF, 1 AS ID_CAUSE, 1 AS ID_OPERATION, t.ID_TRN AS ID_PAYMENT,
@@ -162,23 +163,25 @@ CREATE INDEX IF NOT EXISTS PRICE_SERVICE_DATE ON PRICE(ID_SERVICE, DATE_BEGIN);
 }  // namespace
 
 void CreateSchema(ora::IEngineConnection& db, const std::string& schema) {
-    db.Execute(kTables);
-    auto st = db.Prepare("INSERT INTO \"ORA$SCHEMAS\" VALUES (upper(?1), '', 1), (?2, ?3, 0)");
+    if (db.TableExists("ORA$SCHEMAS"))
+        throw ora::EOraError("", "\"" + db.Path() + "\" already holds a processing database");
+    ora::ExecServerScript(db, kTables);
+    auto st = db.Prepare(ora::ServerSqlFor(db, "INSERT INTO \"ORA$SCHEMAS\" VALUES (upper(?1), '', 1)"));
     st->Bind(1, schema);
-    st->Bind(2, kLangSchema);
-    st->Bind(3, std::string(kLangSchema) + "$");
     st->Step();
-    db.Execute(kFixedRows);
+    st = db.Prepare(ora::ServerSqlFor(db, "INSERT INTO \"ORA$SCHEMAS\" VALUES (?1, ?2, 0)"));
+    st->Bind(1, kLangSchema);
+    st->Bind(2, std::string(kLangSchema) + "$");
+    st->Step();
+    ora::ExecServerScript(db, kFixedRows);
 }
 
-void CreateIndexes(ora::IEngineConnection& db) { db.Execute(kIndexes); }
+void CreateIndexes(ora::IEngineConnection& db) { ora::ExecServerScript(db, kIndexes); }
 
 std::string ProcessingSchema(ora::IEngineConnection& db) {
-    auto check = db.Prepare("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'ORA$SCHEMAS'");
-    check->Step();
-    if (check->ColumnInt(0) == 0)
+    if (!db.TableExists("ORA$SCHEMAS"))
         throw ora::EOraError("", "\"" + db.Path() + "\" is not a processing database (it has no schema register)");
-    auto st = db.Prepare("SELECT NAME FROM \"ORA$SCHEMAS\" WHERE IS_MAIN = 1");
+    auto st = db.Prepare(ora::ServerSqlFor(db, "SELECT NAME FROM \"ORA$SCHEMAS\" WHERE IS_MAIN = 1"));
     if (!st->Step()) throw ora::EOraError("", "\"" + db.Path() + "\" names no processing schema");
     return std::string(st->ColumnText(0));
 }

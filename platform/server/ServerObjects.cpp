@@ -7,16 +7,18 @@ namespace server {
 
 namespace {
 
+// The session's own tables: every connection has its own rows, and they go with it.
 void MakePrivateTables(ora::TOraSession& s) {
-    s.Connection().Execute(
+    s.ExecServer(
         "CREATE TEMP TABLE IF NOT EXISTS \"X$ORDER_LINES_REPORT\"(GUID_SERVICE VARCHAR2(40) NOT NULL,"
         " NAME_QUERY VARCHAR2(50) NOT NULL, ROWID_QUERY VARCHAR2(40) NOT NULL,"
-        " PRIMARY KEY(GUID_SERVICE, NAME_QUERY, ROWID_QUERY)) WITHOUT ROWID;"
-        "CREATE TEMP TABLE IF NOT EXISTS \"X$ARRAY\"(DATA_TYPE VARCHAR2(20) NOT NULL, ID NUMBER, NAME VARCHAR2(255),"
-        " CAPTION VARCHAR2(255), FIELD_FOR_FIND VARCHAR2(255), SUB_ID NUMBER, GROUP_ID NUMBER, GROUP_NAME VARCHAR2(100),"
-        " EXTRA VARCHAR2(255));"
-        "CREATE INDEX IF NOT EXISTS temp.\"X$ARRAY_TYPE\" ON \"X$ARRAY\"(DATA_TYPE, ID);"
-        "CREATE TEMP TABLE IF NOT EXISTS \"X$RCHECK_WORK\"(ROWID_QUERY TEXT PRIMARY KEY, HAD INTEGER) WITHOUT ROWID;");
+        " PRIMARY KEY(GUID_SERVICE, NAME_QUERY, ROWID_QUERY));"
+        // SEQ keeps the order a list was sent in.
+        "CREATE TEMP TABLE IF NOT EXISTS \"X$ARRAY\"(SEQ INTEGER PRIMARY KEY, DATA_TYPE VARCHAR2(20) NOT NULL, ID NUMBER,"
+        " NAME VARCHAR2(255), CAPTION VARCHAR2(255), FIELD_FOR_FIND VARCHAR2(255), SUB_ID NUMBER, GROUP_ID NUMBER,"
+        " GROUP_NAME VARCHAR2(100), EXTRA VARCHAR2(255));"
+        "CREATE INDEX IF NOT EXISTS \"X$ARRAY_TYPE\" ON \"X$ARRAY\"(DATA_TYPE, ID);"
+        "CREATE TEMP TABLE IF NOT EXISTS \"X$RCHECK_WORK\"(ROWID_QUERY VARCHAR2(40) PRIMARY KEY, HAD NUMBER(1));");
 }
 
 }  // namespace
@@ -45,6 +47,9 @@ void Attach(ora::TOraSession& session) {
         RegisterLangPack(s);
     };
     session.AddConnectHook([registerAll](ora::TOraSession& s) {
+        // A database without the schema register would fail only at the first query, naming
+        // some view; it is named for what it is at once.
+        ProcessingSchema(s.Connection());
         MakePrivateTables(s);
         registerAll(s);
     });

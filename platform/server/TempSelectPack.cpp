@@ -35,8 +35,9 @@ void CheckKey(const ora::TCallContext& c, const char* name) {
 }
 
 // Marks every row the statement gives (by its ROWID_QUERY) as ticked, unticked or
-// inverted for the service and query. The statement is read into a work table first, so
-// a statement that itself reads the tick store sees it as it was.
+// inverted for the service and query. Ticking is one statement; unticking and inverting
+// read the statement into a work table first, so a statement that itself reads the tick
+// store sees it as it was.
 void RCheckAll(ora::TCallContext& c) {
     CheckKey(c, "PGUID_SERVICE");
     CheckKey(c, "PNAME_QUERY");
@@ -50,22 +51,43 @@ void RCheckAll(ora::TCallContext& c) {
     const auto t = c.Session().Translate(statement, c.Procedure().FullName());
     if (t->Kind != ora::TStatementKind::Select) c.Raise("the statement is not a query");
     if (!t->Binds.empty()) c.Raise("the statement still has the parameter :" + t->Binds.front());
+    ora::TOraParams keys;
+    keys.CreateParam(ora::TOraDataType::String, "ORA$GUID", ora::TParamType::ptInput).SetAsString(guid);
+    keys.CreateParam(ora::TOraDataType::String, "ORA$QUERY", ora::TParamType::ptInput).SetAsString(query);
+    // The statement is the window's, in the Oracle dialect; so is what reads it. A
+    // statement that reads the tick store itself sees it as it was before the call.
+    const std::string rows = "(SELECT DISTINCT ROWID_QUERY AS ROWID_QUERY FROM (" + statement +
+                             ") WHERE ROWID_QUERY IS NOT NULL) ORA$ROWS";
+    if (type == kAll) {
+        // One statement: the rows not ticked yet go into the store.
+        try {
+            c.Session().ExecSQL("INSERT INTO \"X$ORDER_LINES_REPORT\" (GUID_SERVICE, NAME_QUERY, ROWID_QUERY) SELECT :ORA$GUID, "
+                                ":ORA$QUERY, ORA$ROWS.ROWID_QUERY FROM " + rows +
+                                    " WHERE NOT EXISTS (SELECT 1 FROM \"X$ORDER_LINES_REPORT\" ORA$X WHERE ORA$X.GUID_SERVICE = "
+                                    ":ORA$GUID AND ORA$X.NAME_QUERY = :ORA$QUERY AND ORA$X.ROWID_QUERY = ORA$ROWS.ROWID_QUERY)",
+                                keys, c.Procedure().FullName());
+        } catch (const ora::EOraError& e) {
+            c.Raise("the statement cannot be read: " + e.EngineMessage());
+        }
+        return;
+    }
     ora::IEngineConnection& db = c.Db();
     db.Execute("DELETE FROM \"X$RCHECK_WORK\"");
     try {
-        db.Execute("INSERT OR IGNORE INTO \"X$RCHECK_WORK\"(ROWID_QUERY) SELECT ROWID_QUERY FROM (" + t->Sql + ")");
+        ora::TOraParams none;
+        c.Session().ExecSQL("INSERT INTO \"X$RCHECK_WORK\" (ROWID_QUERY) SELECT ROWID_QUERY FROM " + rows, none,
+                            c.Procedure().FullName());
     } catch (const ora::EOraError& e) {
         c.Raise("the statement cannot be read: " + e.EngineMessage());
     }
     const rtl::Variant g(guid), q(query);
-    if (type == kAll) {
-        RunCached(c, "INSERT OR IGNORE INTO \"X$ORDER_LINES_REPORT\" SELECT ?1, ?2, ROWID_QUERY FROM \"X$RCHECK_WORK\"", {g, q});
-    } else if (type == kNot) {
+    if (type == kNot) {
         RunCached(c, "DELETE FROM \"X$ORDER_LINES_REPORT\" WHERE GUID_SERVICE = ?1 AND NAME_QUERY = ?2 AND ROWID_QUERY IN "
                      "(SELECT ROWID_QUERY FROM \"X$RCHECK_WORK\")", {g, q});
     } else {
-        RunCached(c, "UPDATE \"X$RCHECK_WORK\" SET HAD = EXISTS (SELECT 1 FROM \"X$ORDER_LINES_REPORT\" x WHERE "
-                     "x.GUID_SERVICE = ?1 AND x.NAME_QUERY = ?2 AND x.ROWID_QUERY = \"X$RCHECK_WORK\".ROWID_QUERY)", {g, q});
+        RunCached(c, "UPDATE \"X$RCHECK_WORK\" SET HAD = CASE WHEN EXISTS (SELECT 1 FROM \"X$ORDER_LINES_REPORT\" x WHERE "
+                     "x.GUID_SERVICE = ?1 AND x.NAME_QUERY = ?2 AND x.ROWID_QUERY = \"X$RCHECK_WORK\".ROWID_QUERY) THEN 1 ELSE 0 END",
+                  {g, q});
         RunCached(c, "DELETE FROM \"X$ORDER_LINES_REPORT\" WHERE GUID_SERVICE = ?1 AND NAME_QUERY = ?2 AND ROWID_QUERY IN "
                      "(SELECT ROWID_QUERY FROM \"X$RCHECK_WORK\" WHERE HAD = 1)", {g, q});
         RunCached(c, "INSERT INTO \"X$ORDER_LINES_REPORT\" SELECT ?1, ?2, ROWID_QUERY FROM \"X$RCHECK_WORK\" WHERE HAD = 0",

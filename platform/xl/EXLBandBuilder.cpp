@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace xl {
@@ -71,6 +72,9 @@ struct TBandBuilder::TImpl {
     std::vector<rtl::Variant> Noted;
     std::unordered_map<std::uint32_t, std::uint32_t> DateStyles;
     std::vector<std::pair<int, int>> TotalCells;
+    // Columns where a field standing alone in its cell was written as text: a count there
+    // counts the cells showing a value, not the numbers (a card number is written as text).
+    std::unordered_set<int> TextFieldCols;
     int Out = 0;
     int DetailTop = 0, DetailBottom = -1;
     // The result row of each template row laid out once (0: none or repeated), so the
@@ -288,7 +292,9 @@ struct TBandBuilder::TImpl {
 
     std::string TotalFormula(const TPart& p, int col, int first, int last) const {
         std::string c = ColumnName(col);
-        return "SUBTOTAL(" + std::to_string(SubtotalNumber(p.Total)) + "," + c + std::to_string(first) + ":" + c + std::to_string(last) + ")";
+        const int number = p.Total == TTotalKind::Count && TextFieldCols.count(col) ? 3 : SubtotalNumber(p.Total);
+        return "SUBTOTAL(" + std::to_string(number) + "," + c + std::to_string(first) + ":" + c + std::to_string(last) +
+               ")";
     }
 
     rtl::Variant Evaluate(const TCompiledCell& cc, TSource src, int first, int last) const {
@@ -424,6 +430,9 @@ struct TBandBuilder::TImpl {
                             Rep.OnSetCellValue(&Rep, info, v);
                         }
                         Store(c, v, r);
+                        if (c.Kind == TCellKind::Text && cc.Text.IsSingle() &&
+                            cc.Text.Parts[0].Kind == TPart::TKind::DataField)
+                            TextFieldCols.insert(c.Col);
                         if (c.Kind == TCellKind::Formula && cc.Text.IsSingle() && cc.Text.Parts[0].Kind == TPart::TKind::Total)
                             TotalCells.emplace_back(Out, c.Col);
                     }

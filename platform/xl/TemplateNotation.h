@@ -46,7 +46,8 @@ struct TTemplateText {
 // saying what is wrong (the caller adds file, sheet and cell).
 TTemplateText ParseTemplateText(std::string_view text);
 
-// The SUBTOTAL function number of a total.
+// The SUBTOTAL function number of a total (a count counts numbers; the builder counts a
+// column of texts with 3, the non-empty cells).
 int SubtotalNumber(TTotalKind kind);
 
 }  // namespace xl

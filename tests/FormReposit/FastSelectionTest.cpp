@@ -86,8 +86,9 @@ TEST_F(FastSelection, TheStatementHasValuesInPlaceAndNoOrderBy) {
 
 TEST_F(FastSelection, MassOperationsTickUntickAndInvertOnTheServer) {
     ASSERT_TRUE(rc->CanRChecking(cards));
+    const long long all = Count(s, "SELECT count(*) FROM CARD");
     EXPECT_TRUE(rc->RunRCHECK(cards, 0));
-    EXPECT_EQ(Ticks(), 300);
+    EXPECT_EQ(Ticks(), all);
     EXPECT_TRUE(rc->IsRegistered("OraQuery1"));
     cards->Refresh();
     EXPECT_EQ(cards->FieldByName("RCHECK")->GetAsString(), "+");
@@ -99,7 +100,7 @@ TEST_F(FastSelection, MassOperationsTickUntickAndInvertOnTheServer) {
     EXPECT_TRUE(rc->ObjectsDM->ListStale);
     EXPECT_TRUE(rc->IsRegistered("OraQuery1"));
     EXPECT_TRUE(rc->RunRCHECK(cards, 3));
-    EXPECT_EQ(Ticks(), 299);
+    EXPECT_EQ(Ticks(), all - 1);
     EXPECT_FALSE(rc->IsRegistered("Unknown"));
     EXPECT_TRUE(ui.Boxes().empty());
 }

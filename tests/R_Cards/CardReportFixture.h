@@ -184,8 +184,9 @@ protected:
     TTempFolder out;
     std::string cardList;
     std::vector<long long> cardNumbers;
-    const rtl::TDateTime begin = rtl::EncodeDate(2025, 3, 1);
-    const rtl::TDateTime end = rtl::TDateTime(rtl::EncodeDate(2025, 3, 31).Value() + (86399.0 / 86400.0));
+    // The report's period (March unless a test chooses another).
+    rtl::TDateTime begin = rtl::EncodeDate(2025, 3, 1);
+    rtl::TDateTime end = rtl::TDateTime(rtl::EncodeDate(2025, 3, 31).Value() + (86399.0 / 86400.0));
 };
 
 }  // namespace cardreports

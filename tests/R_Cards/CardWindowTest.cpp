@@ -304,8 +304,9 @@ TEST_F(CardWindowRun, TicksFiltersAndTheCounterFollowTheOperator) {
     const int all = static_cast<int>(count->ColumnInt(0));
     ASSERT_GT(all, 3);
     window->TickCards(ServedCards(3));
+    // The counter shows the list's records (the ticked ones are counted by the filter below).
     auto* counter = window->Control<vcl::TLabel>("labRecCount");
-    EXPECT_NE(counter->Caption().find("3"), std::string::npos) << counter->Caption();
+    EXPECT_NE(counter->Caption().find(std::to_string(all)), std::string::npos) << counter->Caption();
     auto* selection = window->Control<vcl::TRadioGroup>("SelectionBox");
     selection->UserSelect(0);  // ticked
     EXPECT_EQ(cards->RecordCount(), 3);

@@ -467,10 +467,15 @@ TEST_F(ConsoleJob, SoakTakesARoundWithoutDataWhenTheDatabaseAgrees) {
     const TRun r = Console(soak + " --cards " + idle[0]);
     EXPECT_EQ(r.Code, 0) << r.Output;
     EXPECT_NE(r.Output.find("no data: 2 (none in the database either)"), std::string::npos) << r.Output;
-    const TRun failing = Console("soak --db '" + db + "' --report 0 --report 4" + kMarch +
+    // A report that fails fails the round: every entry is made now, so the servicings
+    // report is broken by a copy of the database without its terminals.
+    const std::string broken = tmp / "broken.db";
+    fs::copy_file(db, broken);
+    ora::OpenSQLiteConnection(broken)->Execute("DROP TABLE TERMINAL");
+    const TRun failing = Console("soak --db '" + broken + "' --report 0 --report 10" + kMarch +
                                  " --save soaked2 --seconds 0 --rounds 1 --cards 7826010000000001");
     EXPECT_EQ(failing.Code, 1) << failing.Output;
-    EXPECT_NE(failing.Output.find("Текущие бонусы"), std::string::npos) << failing.Output;
+    EXPECT_NE(failing.Output.find("no such table: TERMINAL"), std::string::npos) << failing.Output;
 }
 
 // demo and open leave no Out folder in the current folder either.
@@ -482,8 +487,9 @@ TEST_F(ConsoleJob, DemoAndOpenLeaveNoOutFolder) {
     EXPECT_EQ(demo.Code, 0) << demo.Output;
     EXPECT_NE(demo.Output.find("Готово: отчёты в папке"), std::string::npos) << demo.Output;
     EXPECT_FALSE(fs::exists(cwd / "Out"));
-    // Entries 0, 1, 2, 3, 12 and 13, and the other variants of 1 and 3 in a folder of their own.
-    EXPECT_EQ(Tree(cwd / "Reports").size(), 8u) << demo.Output;
+    // Entries 0 to 13 (entry 9 over the year), and the other variants of 1 and 3 in a
+    // folder of their own.
+    EXPECT_EQ(Tree(cwd / "Reports").size(), 16u) << demo.Output;
     EXPECT_EQ(Tree(cwd / "Reports/Итоги").size(), 2u) << demo.Output;
     for (const auto& f : Tree(cwd / "Reports")) {
         EXPECT_EQ(fs::path(f).extension(), ".xlsx");

@@ -49,7 +49,8 @@ TEST_F(ReportCommandTest, MakesEachReportAndPrintsTheSummary) {
                                " --out " + file);
         ASSERT_EQ(r.Code, 0) << r.Output;
         EXPECT_NE(r.Output.find("(карты клиента)"), std::string::npos) << r.Output;
-        EXPECT_NE(r.Output.find("period 01.03.2025 - 31.03.2025, cards 40, rows "), std::string::npos) << r.Output;
+        // Every card: the 40 asked for, two of the loyalty programme and two fleets of seven.
+        EXPECT_NE(r.Output.find("period 01.03.2025 - 31.03.2025, cards 56, rows "), std::string::npos) << r.Output;
         EXPECT_NE(r.Output.find("saved " + file), std::string::npos) << r.Output;
         xltest::ExpectValidWorkbook(file);
         const xltest::TReadBack rb = xltest::ReadBack(file);
@@ -65,17 +66,22 @@ TEST_F(ReportCommandTest, BadInputIsNamedAndLeavesNoFile) {
         int Code;
         const char* Says;
     } cases[] = {
-        {"--db " + out / "none.db" + " --entry 0 --cards all" + Period() + "--out " + file, 2, "none.db\" does not exist"},
-        {"--db " + Db() + " --entry 7 --cards all" + Period() + "--out " + file, 2, "--entry 7 is not a report"},
-        {"--db " + Db() + " --entry 0 --cards 12,7826010000000003" + Period() + "--out " + file, 2, "no such card in the database: 12"},
+        {"--db " + out / "none.db" + " --entry 0 --cards all" + Period() + "--out " + file, 2,
+         "none.db\" does not exist"},
+        {"--db " + Db() + " --entry 14 --cards all" + Period() + "--out " + file, 2, "--entry 14 is not a report"},
+        {"--db " + Db() + " --entry 0 --cards 12,7826010000000003" + Period() + "--out " + file, 2,
+         "no such card in the database: 12"},
         {"--db " + Db() + " --entry 0 --cards ''" + Period() + "--out " + file, 2, "--cards names no card"},
         {"--db " + Db() + " --entry 0 --cards all --from 2025-03-31 --to 2025-03-01 --out " + file, 2,
          "the period ends (01.03.2025) before it begins (31.03.2025)"},
-        {"--db " + Db() + " --entry 0 --cards all --from 2025-02-30 --to 2025-03-01 --out " + file, 2, "\"2025-02-30\" is not a date"},
+        {"--db " + Db() + " --entry 0 --cards all --from 2025-02-30 --to 2025-03-01 --out " + file, 2,
+         "\"2025-02-30\" is not a date"},
         {"--db " + Db() + " --entry 0 --cards all" + Period() + "--out " + out / "no/such/folder/r.xlsx", 2,
          "no/such/folder\" does not exist"},
-        {"--db " + Db() + " --entry 0 --cards all" + Period() + "--out " + out / "r.ods", 2, "must end in .xlsx, .xls or .xlsm"},
-        {"--db " + Db() + " --entry 12 --cards all" + Period() + "--discount 5-5 --out " + file, 2, "the range must begin below its end"},
+        {"--db " + Db() + " --entry 0 --cards all" + Period() + "--out " + out / "r.ods", 2,
+         "must end in .xlsx, .xls or .xlsm"},
+        {"--db " + Db() + " --entry 12 --cards all" + Period() + "--discount 5-5 --out " + file, 2,
+         "the range must begin below its end"},
         {"--db " + Db() + " --entry 0 --cards all" + Period(), 2, "--out FILE is missing"},
     };
     for (const auto& c : cases) {

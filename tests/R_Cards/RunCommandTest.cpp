@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 namespace {
@@ -63,13 +64,25 @@ TEST_F(RunCommandTest, SavesTheChosenReportsOfTheChosenRecords) {
     }
 }
 
-TEST_F(RunCommandTest, AReportNotMadeYetFailsTheRunButTheOthersAreSaved) {
-    // Entry 4 comes with a later report class.
-    const TRun r = Run("--all --report 0 --report 1 --report 4" + std::string(kPeriod) + Save() + " --yes");
-    EXPECT_EQ(r.Code, 1) << r.Output;
-    EXPECT_EQ(r.Output.find("[1] Оборот по обслуживанию"), std::string::npos) << r.Output;
-    EXPECT_NE(r.Output.find("[4] Текущие бонусы"), std::string::npos) << r.Output;
-    EXPECT_EQ(Files().size(), 2u) << r.Output;
+// Every entry of the list is made: the fourteen in one run, one workbook each, each sheet
+// its own.
+TEST_F(RunCommandTest, AllFourteenEntriesRunInOneRun) {
+    std::string reports;
+    for (int entry = 0; entry <= 13; ++entry) reports += " --report " + std::to_string(entry);
+    const TRun r = Run("--all" + reports + kPeriod + Save() + " --yes");
+    EXPECT_EQ(r.Code, 0) << r.Output;
+    const std::string saved = r.Output.substr(r.Output.find("Сохранены:"));
+    int listed = 0;
+    for (std::size_t at = saved.find(".xls"); at != std::string::npos; at = saved.find(".xls", at + 1)) ++listed;
+    EXPECT_EQ(listed, 14) << r.Output;
+    const auto files = Files();
+    ASSERT_EQ(files.size(), 14u) << r.Output;
+    std::set<std::string> sheets;
+    for (const auto& f : files) {
+        xltest::ExpectValidWorkbook(f);
+        for (const auto& sheet : xltest::ReadBack(f).Sheets) sheets.insert(sheet);
+    }
+    EXPECT_EQ(sheets.size(), 14u);
 }
 
 // Breaks of a copy of the demo database that make one report fail and leave the others.

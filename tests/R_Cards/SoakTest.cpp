@@ -1,11 +1,15 @@
-// Two consoles on one database at the same time, each ticking, unticking and running
-// reports over cards of its own for a bounded time (CR_SOAK_SECONDS, a minute unless
-// set). Each checks its own rounds as it goes (console soak); here the two must both
-// finish cleanly, have overlapped, and the workbooks they saved must be whole, pass the
-// strict checker and show only the cards of the round that made them.
+// Consoles on one database at the same time — two on the embedded engine's file, eight
+// on one PostgreSQL database — each ticking, unticking and running reports over cards
+// of its own for a bounded time (CR_SOAK_SECONDS, a minute unless set). Each checks its
+// own rounds as it goes (console soak); here all must finish cleanly (no lock or
+// serialisation error reaches a user), have overlapped, and the workbooks they saved
+// must be whole, pass the strict checker and show only the cards of the round that made
+// them.
 #include "ConsoleProgram.h"
+#include "PgTestSupport.h"
 
 #include "ora/Engine.h"
+#include "ora/Translator.h"
 
 #include "ComUnits/TempFolder.h"
 #include "xl/XlTestSupport.h"
@@ -46,11 +50,11 @@ int SoakSeconds() {
 // The cards (by number) with servicings in the period, so that every choice among them
 // gives every report data.
 std::vector<std::string> ServedCards(const std::string& db, int count) {
-    auto c = ora::OpenSQLiteConnection(db);
-    auto st = c->Prepare(
-        "SELECT c.NAME FROM CARD c WHERE EXISTS (SELECT 1 FROM SERVICING t WHERE t.ID_CARD = c.ID_CARD AND "
-        "t.IS_IBS = 0 AND t.DATEOF >= ?1 AND t.DATEOF < ?2) ORDER BY c.NAME LIMIT " +
-        std::to_string(count));
+    auto c = ora::OpenEngineConnection(db);
+    auto st = c->Prepare(ora::ServerSqlFor(
+        *c, "SELECT c.NAME FROM CARD c WHERE EXISTS (SELECT 1 FROM SERVICING t WHERE t.ID_CARD = c.ID_CARD AND "
+            "t.IS_IBS = 0 AND t.DATEOF >= ?1 AND t.DATEOF < ?2) ORDER BY c.NAME LIMIT " +
+                std::to_string(count)));
     st->Bind(1, rtl::EncodeDate(2025, 3, 1).Value());
     st->Bind(2, rtl::EncodeDate(2025, 4, 1).Value());
     std::vector<std::string> out;
@@ -92,22 +96,32 @@ std::vector<TRound> Rounds(const std::string& log) {
     return out;
 }
 
-TEST(Soak, TwoConsolesKeepTheirOwnTicksListsAndReports) {
-    const std::string db = ConsoleDemoDb();
-    const std::vector<std::string> served = ServedCards(db, 12);
-    ASSERT_EQ(served.size(), 12u);
+class Soak : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override { CR_SKIP_WITHOUT_SERVER(GetParam()); }
+};
+
+TEST_P(Soak, ConsolesKeepTheirOwnTicksListsAndReports) {
+    const bool server = GetParam() == "PostgreSQL";
+    const int consoles = server ? 8 : 2;
+    const int perConsole = server ? 4 : 6;
+    const std::string db = server ? servertest::DemoDatabaseOnce(120, 6000, 5, "PostgreSQL") : ConsoleDemoDb();
+    const std::vector<std::string> served = ServedCards(db, consoles * perConsole);
+    ASSERT_EQ(served.size(), static_cast<std::size_t>(consoles * perConsole));
     TTempFolder work;
-    TSession a, b;
-    a.Name = "a";
-    a.Cards.assign(served.begin(), served.begin() + 6);
-    b.Name = "b";
-    b.Cards.assign(served.begin() + 6, served.end());
+    std::vector<TSession> sessions(static_cast<std::size_t>(consoles));
+    for (int i = 0; i < consoles; ++i) {
+        TSession& s = sessions[static_cast<std::size_t>(i)];
+        s.Name = std::string(1, static_cast<char>('a' + i));
+        s.Cards.assign(served.begin() + i * perConsole, served.begin() + (i + 1) * perConsole);
+    }
     const int seconds = SoakSeconds();
 
     // Both at once; each one's output and exit code go to files of its own.
     std::string both;
     int seed = 11;
-    for (TSession* s : {&a, &b}) {
+    for (TSession& session : sessions) {
+        TSession* s = &session;
         const fs::path dir = fs::path(work.Path()) / s->Name;
         fs::create_directories(dir);
         both += "(" + rtl::HostExeFolder() + "console soak --db '" + db + "' --cards " + Joined(s->Cards) +
@@ -118,7 +132,8 @@ TEST(Soak, TwoConsolesKeepTheirOwnTicksListsAndReports) {
     both += "wait";
     ASSERT_EQ(std::system(both.c_str()), 0);
 
-    for (TSession* s : {&a, &b}) {
+    for (TSession& session : sessions) {
+        TSession* s = &session;
         const fs::path dir = fs::path(work.Path()) / s->Name;
         s->Code = std::stoi("0" + ReadFile(dir / "rc"));
         s->Log = ReadFile(dir / "log");
@@ -148,9 +163,13 @@ TEST(Soak, TwoConsolesKeepTheirOwnTicksListsAndReports) {
     // A sample of each one's workbooks, read back independently: the servicings report of a
     // round lists the cards of that round and no other card of either console.
     std::set<std::string> everyCard(served.begin(), served.end());
-    for (TSession* s : {&a, &b}) {
+    for (TSession& session : sessions) {
+        TSession* s = &session;
         const std::size_t n = s->Rounds.size();
-        for (std::size_t i : {std::size_t{0}, n / 3, (2 * n) / 3, n - 1}) {
+        // Four rounds of each of two consoles; the first and the last of each of eight.
+        const std::vector<std::size_t> sample = sessions.size() > 2 ? std::vector<std::size_t>{0, n - 1}
+                                                                    : std::vector<std::size_t>{0, n / 3, (2 * n) / 3, n - 1};
+        for (std::size_t i : sample) {
             const TRound& r = s->Rounds[i];
             SCOPED_TRACE("console " + s->Name + ", round " + std::to_string(r.Number));
             for (const std::string& f : r.Files) xltest::ExpectValidWorkbook(f);
@@ -166,5 +185,7 @@ TEST(Soak, TwoConsolesKeepTheirOwnTicksListsAndReports) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Soak, ::testing::ValuesIn(pgtest::kEngines), pgtest::EngineName);
 
 }  // namespace

@@ -182,7 +182,7 @@ TEST_F(TurnoverCommandTest, BadInputIsNamedAndWritesNothing) {
     } cases[] = {
         {"--entry 3 --points 1,999", 2, "there is no service point 999 in the database"},
         {"--entry 13 --oil-services ДТ", 2, "--oil-services \"ДТ\" is neither \"all\" nor numbers separated by commas"},
-        {"--entry 2 --points 1", 2, "--points is an option of entry 3, not of entry 2"},
+        {"--entry 2 --points 1", 2, "--points is an option of entry 3 and 9, not of entry 2"},
         {"--entry 3 --service-totals", 2, "--service-totals is an option of entry 2, not of entry 3"},
         {"--entry 13 --from 2025-03-31 --to 2025-03-01", 2,
          "the period ends (01.03.2025) before it begins (31.03.2025)"},

@@ -33,9 +33,10 @@ TEST(DemoData, TheSameOptionsMakeTheSameDatabase) {
     server::MakeDemoDatabase(dir / "c.db", o);
     EXPECT_EQ(Digest(dir / "a.db"), Digest(dir / "b.db"));
     EXPECT_NE(Digest(dir / "a.db"), Digest(dir / "c.db"));
-    EXPECT_EQ(s.Cards, 60);
-    EXPECT_EQ(s.Clients, 20);
-    EXPECT_EQ(s.Servicings, 500);
+    // The cards asked for, two of the loyalty programme and two fleets of seven, each
+    // loyalty card and fleet with a client of its own.
+    EXPECT_EQ(s.Cards, 76);
+    EXPECT_EQ(s.Clients, 24);
     EXPECT_GT(s.Bytes, 0u);
     EXPECT_EQ(phases.back(), "indexes");
     auto db = ora::OpenSQLiteConnection(dir / "a.db");
@@ -45,6 +46,110 @@ TEST(DemoData, TheSameOptionsMakeTheSameDatabase) {
                            " OR CURRENT_BONUS < 0 OR AMOUNT <= 0");
     bad->Step();
     EXPECT_EQ(bad->ColumnInt(0), 0);
+    // The servicings asked for, and the loyalty cards' and the fleets' on top.
+    auto count = [&](const std::string& sql) {
+        auto st = db->Prepare(sql);
+        st->Step();
+        return st->ColumnInt(0);
+    };
+    EXPECT_EQ(
+        count("SELECT count(*) FROM SERVICING t JOIN CARD c ON c.ID_CARD = t.ID_CARD WHERE c.NAME < 7826020000000000"),
+        500);
+    EXPECT_EQ(count("SELECT count(*) FROM SERVICING"), s.Servicings);
+    EXPECT_EQ(count("SELECT count(*) FROM WRITTEN_BONUS"), s.WrittenBonuses);
+}
+
+// What the bonus and discount reports need to show: cards whose discount level rises
+// through the year, bonus accounts with their maximum and what is left, write-offs of
+// several kinds whose balances add up, clients with telephones of seven digits and more.
+TEST(DemoData, TheLoyaltyCardsChangeTheirDiscountLevelAndWriteOffBonuses) {
+    auto db = ora::OpenSQLiteConnection(servertest::DemoFile());
+    auto count = [&](const std::string& sql) {
+        auto st = db->Prepare(sql);
+        st->Step();
+        return st->ColumnInt(0);
+    };
+    const std::string loyal = "SELECT ID_CARD FROM CARD WHERE RUV_TYPE = 6";
+    EXPECT_EQ(count("SELECT count(*) FROM (" + loyal + ")"), 3);
+    // Every loyalty card passes through the levels in time order and ends on the card's own.
+    EXPECT_EQ(count("SELECT count(*) FROM (" + loyal +
+                    ") l WHERE (SELECT count(DISTINCT DISCOUNT_PERCENT) FROM SERVICING t"
+                    " WHERE t.ID_CARD = l.ID_CARD) < 3"),
+              0);
+    EXPECT_EQ(count("SELECT count(*) FROM SERVICING a JOIN SERVICING b ON b.ID_CARD = a.ID_CARD AND b.DATEOF > a.DATEOF"
+                    " WHERE a.RUV_TYPE = 6 AND b.DISCOUNT_PERCENT < a.DISCOUNT_PERCENT"),
+              0);
+    EXPECT_EQ(
+        count("SELECT count(*) FROM CARD c WHERE c.RUV_TYPE = 6 AND (c.DISCONT_PERCENT <> (SELECT t.DISCOUNT_PERCENT"
+              " FROM SERVICING t WHERE t.ID_CARD = c.ID_CARD ORDER BY t.DATEOF DESC LIMIT 1) OR"
+              " abs(c.MAX_BONUS - c.CURRENT_BONUS - c.BONUS_REMAINED) > 0.001 OR c.CURRENT_BONUS > c.MAX_BONUS)"),
+        0);
+    EXPECT_GE(
+        count("SELECT count(DISTINCT DISCONT_TYPE) FROM WRITTEN_BONUS w JOIN CARD c ON c.ID_CARD = w.ID_CARD WHERE"
+              " c.RUV_TYPE = 6"),
+        2);
+    EXPECT_EQ(count("SELECT count(*) FROM WRITTEN_BONUS WHERE abs(BEFORE_BONUS - ADDED_BONUS - CURRENT_BONUS) > 0.001"),
+              0);
+    // Telephones of seven digits and of ten or eleven, each with an address.
+    EXPECT_GE(count("SELECT count(*) FROM CLIENT WHERE length(PHONE) = 7 AND ADDRESS IS NOT NULL"), 1);
+    EXPECT_GE(count("SELECT count(*) FROM CLIENT c JOIN CARD k ON k.CLIENT_ID = c.ID WHERE k.RUV_TYPE = 6 AND"
+                    " length(c.PHONE) >= 10"),
+              1);
+}
+
+// What the card register, the group history and the unserved cards need to show: the
+// fleets' cards in every state, their firms with INN and fax, moves between the subgroups
+// of one group through the year kept in the history and ending where the card sits now,
+// months without servicings, cards served no more after they stopped, expired cards.
+TEST(DemoData, TheFleetsCardsAreOfEveryKindMoveBetweenSubgroupsAndMissMonths) {
+    auto db = ora::OpenSQLiteConnection(servertest::DemoFile());
+    auto count = [&](const std::string& sql) {
+        auto st = db->Prepare(sql);
+        st->Step();
+        return st->ColumnInt(0);
+    };
+    const std::string fleet = "SELECT ID_CARD FROM CARD WHERE NAME > 7826030000000000";
+    EXPECT_EQ(count("SELECT count(*) FROM (" + fleet + ")"), 14);
+    EXPECT_EQ(count("SELECT count(DISTINCT s.REGISTER_CODE) FROM CARD c JOIN CARD_STATE s ON s.ID_CARD_STATE ="
+                    " c.ID_CARD_STATE WHERE c.ID_CARD IN (" +
+                    fleet + ")"),
+              4);  // IN_WORK, BLACKLIST, LOST, FREE; and the blocked ones without a code
+    EXPECT_EQ(count("SELECT count(*) FROM CARD WHERE ID_CARD_STATE = 2 AND ID_CARD IN (" + fleet + ")"), 2);
+    // Not issued: no client; issued: a firm with INN and fax.
+    EXPECT_EQ(count("SELECT count(*) FROM CARD WHERE ID_CARD IN (" + fleet +
+                    ") AND (CLIENT_ID IS NULL) <>"
+                    " (ID_CARD_STATE = 100)"),
+              0);
+    EXPECT_EQ(count("SELECT count(*) FROM CARD c JOIN CLIENT cl ON cl.ID = c.CLIENT_ID WHERE c.ID_CARD IN (" + fleet +
+                    ") AND (cl.WHO <> 1 OR length(cl.VATNUMBER) <> 10 OR cl.FAX IS NULL)"),
+              0);
+    // Every issued card moved at least once in 2025, within one group; the last move is
+    // where the card sits now.
+    EXPECT_EQ(count("SELECT count(*) FROM CARD c WHERE c.ID_CARD IN (" + fleet +
+                    ") AND c.CLIENT_ID IS NOT NULL AND"
+                    " (SELECT count(*) FROM CARD_GROUP_HISTORY h WHERE h.ID_CARD = c.ID_CARD AND h.OLD_GROUP_ID IS NOT"
+                    " NULL AND h.DATEOF >= 45658) = 0"),
+              0);
+    EXPECT_EQ(count("SELECT count(*) FROM CARD_GROUP_HISTORY h JOIN CARD_SUBGROUP a ON a.ID_SUBGROUP = h.GROUP_ID"
+                    " JOIN CARD_SUBGROUP b ON b.ID_SUBGROUP = h.OLD_GROUP_ID WHERE h.ID_CARD IN (" +
+                    fleet + ") AND a.ID_SUPERGROUP <> b.ID_SUPERGROUP"),
+              0);
+    EXPECT_EQ(count("SELECT count(*) FROM CARD c WHERE c.ID_CARD IN (" + fleet +
+                    ") AND c.CLIENT_ID IS NOT NULL AND"
+                    " (SELECT GROUP_ID FROM CARD_GROUP_HISTORY h WHERE h.ID_CARD = c.ID_CARD ORDER BY h.DATEOF DESC"
+                    " LIMIT 1) <> (SELECT ID_SUBGROUP FROM CARD_SUBGROUP_ITEM i WHERE i.ID_CARD = c.ID_CARD)"),
+              0);
+    // Cards in work missing months; stopped cards served only before they stopped; none
+    // for the card not issued.
+    EXPECT_GE(count("SELECT count(*) FROM CARD c WHERE c.ID_CARD IN (" + fleet +
+                    ") AND c.ID_CARD_STATE = 1 AND"
+                    " (SELECT count(DISTINCT strftime('%m', t.DATEOF + 2415018.5)) FROM SERVICING t WHERE t.ID_CARD ="
+                    " c.ID_CARD) BETWEEN 1 AND 11"),
+              1);
+    EXPECT_EQ(count("SELECT count(*) FROM SERVICING t JOIN CARD c ON c.ID_CARD = t.ID_CARD WHERE c.ID_CARD IN (" +
+                    fleet + ") AND (c.ID_CARD_STATE = 100 OR c.CLIENT_ID <> t.CLIENT_ID)"),
+              0);
+    EXPECT_EQ(count("SELECT count(*) FROM CARD WHERE ID_CARD IN (" + fleet + ") AND EXPIRY_DATE < 46023"), 2);
 }
 
 TEST(DemoData, RefusesAnExistingFileAndBadOptionsAndLeavesNothingBehind) {

@@ -3,21 +3,32 @@
 #pragma once
 
 #include "ComUnits/TempFolder.h"
+#include "PgTestSupport.h"
 #include "server/DemoData.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 
 namespace servertest {
 
-inline const std::string& DemoDatabaseOnce(int cards, long long servicings, std::uint64_t seed) {
+// engine: "SQLite" (a file) or "PostgreSQL" (a schema of its own on the test server).
+inline const std::string& DemoDatabaseOnce(int cards, long long servicings, std::uint64_t seed,
+                                           const std::string& engine = "SQLite") {
     static TTempFolder dir;
-    static std::map<std::tuple<int, long long, std::uint64_t>, std::string> made;
-    const auto key = std::make_tuple(cards, servicings, seed);
+    static std::map<std::tuple<int, long long, std::uint64_t, std::string>, std::string> made;
+    static std::vector<std::unique_ptr<pgtest::TPgSchema>> schemas;
+    const auto key = std::make_tuple(cards, servicings, seed, engine);
     if (auto it = made.find(key); it != made.end()) return it->second;
-    const std::string path = dir / (std::to_string(made.size()) + "-demo.db");
+    std::string path;
+    if (engine == "PostgreSQL") {
+        schemas.push_back(std::make_unique<pgtest::TPgSchema>());
+        path = schemas.back()->Address();
+    } else {
+        path = dir / (std::to_string(made.size()) + "-demo.db");
+    }
     server::TDemoOptions o;
     o.Cards = cards;
     o.Servicings = servicings;

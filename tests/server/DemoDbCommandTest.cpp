@@ -34,7 +34,8 @@ TEST(DemoDbCommand, MakesTheDatabaseAndRefusesWhatItCannotDo) {
     const TRun made = Console("demo-db --cards 20 --servicings 50 --seed 2 " + file);
     EXPECT_EQ(made.code, 0) << made.output;
     EXPECT_NE(made.output.find("Made " + file + " (schema RUV)"), std::string::npos) << made.output;
-    EXPECT_NE(made.output.find("cards 20"), std::string::npos) << made.output;
+    EXPECT_NE(made.output.find("cards 36"), std::string::npos)
+        << made.output;  // two loyalty cards, two fleets of seven
     EXPECT_TRUE(std::filesystem::exists(file));
     const TRun again = Console("demo-db " + file);
     EXPECT_EQ(again.code, 2);  // a bad argument like any other

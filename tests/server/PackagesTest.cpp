@@ -4,6 +4,7 @@
 
 #include "ora/OraPackage.h"
 #include "ora/OraStoredProc.h"
+#include "rtl/Strings.h"
 
 namespace {
 
@@ -14,9 +15,13 @@ const char* const kStatement =
     "SELECT DECODE(X.GUID_SERVICE, NULL, '-', '+') AS RCHECK, CRD.* FROM RUV.v_ruv_card CRD , RUV.X$ORDER_LINES_REPORT X "
     "WHERE '{G}' = X.GUID_SERVICE(+) AND 'OraQuery1' = X.NAME_QUERY(+) AND CRD.ROWID_QUERY = X.ROWID_QUERY(+) AND CRD.ID_CARD <= 10";
 
-struct Packages : ::testing::Test {
+struct Packages : TEngineTest {
     TOwner o;
-    ora::TOraSession* s = Session(o.c);
+    ora::TOraSession* s = nullptr;
+    void SetUp() override {
+        TEngineTest::SetUp();
+        if (!IsSkipped()) s = Session(o.c);
+    }
     ora::TOraStoredProc* Proc(const std::string& name) {
         auto* p = vcl::Create<ora::TOraStoredProc>(o.c);
         p->SetSession(s);
@@ -35,7 +40,7 @@ struct Packages : ::testing::Test {
     long long Ticks() { return Count(s, "SELECT count(*) FROM \"X$ORDER_LINES_REPORT\" WHERE NAME_QUERY = 'OraQuery1'"); }
 };
 
-TEST_F(Packages, RCheckAllTicksUnticksAndInvertsTheRowsOfAStatement) {
+TEST_P(Packages, RCheckAllTicksUnticksAndInvertsTheRowsOfAStatement) {
     auto* pkg = vcl::Create<ora::TOraPackage>(o.c);
     pkg->SetSession(s);
     pkg->SetPackageName("RUV.TEMP_SELECT_PACK");
@@ -60,18 +65,20 @@ TEST_F(Packages, RCheckAllTicksUnticksAndInvertsTheRowsOfAStatement) {
     EXPECT_TRUE(list->IsEmpty());
 }
 
-TEST_F(Packages, RCheckAllRefusesWhatItCannotDoAndWritesNothing) {
+TEST_P(Packages, RCheckAllRefusesWhatItCannotDoAndWritesNothing) {
     const std::string unknown(5, '?');
     EXPECT_NE(ErrorOf([&] { RCheck(kStatement, unknown); }).find("RUV.TEMP_SELECT_PACK.RCHECK_ALL: unknown type code '" + unknown + "'"),
               std::string::npos);
-    EXPECT_NE(ErrorOf([&] { RCheck("SELECT NAME FROM RUV.v_ruv_card", "ALL"); }).find("the statement cannot be read: no such column: ROWID_QUERY"),
-              std::string::npos);
+    // Each engine words the missing column its own way; both name it.
+    const std::string noColumn = rtl::UpperCase(ErrorOf([&] { RCheck("SELECT NAME FROM RUV.v_ruv_card", "ALL"); }));
+    EXPECT_NE(noColumn.find("THE STATEMENT CANNOT BE READ: "), std::string::npos) << noColumn;
+    EXPECT_NE(noColumn.find("ROWID_QUERY"), std::string::npos) << noColumn;
     EXPECT_NE(ErrorOf([&] { RCheck("SELECT * FROM RUV.v_ruv_card CONNECT BY 1 = 1", "ALL"); }).find("is not understood"),
               std::string::npos);
     EXPECT_EQ(Ticks(), 0);
 }
 
-TEST_F(Packages, ListsAreSentToTheSessionsTemporaryTable) {
+TEST_P(Packages, ListsAreSentToTheSessionsTemporaryTable) {
     auto* p = Proc("RUV.RUV_REPORT_TEMP_PACK.GET_SELECT_CARDLIST");
     auto list = s->CreateObject("RUV.TARRAYOBJECT");
     auto item = s->CreateObject("RUV.TDBITEM");
@@ -108,7 +115,7 @@ TEST_F(Packages, ListsAreSentToTheSessionsTemporaryTable) {
     EXPECT_EQ(Count(s, "SELECT count(*) FROM \"X$ARRAY\""), 6);
 }
 
-TEST_F(Packages, EmitentCurrencyUserAndRights) {
+TEST_P(Packages, EmitentCurrencyUserAndRights) {
     auto* emitent = Proc("xxxx.PARAM_PACK.INF_EMITENT");
     emitent->SetStoredProcName("RUV.PARAM_PACK.INF_EMITENT");
     emitent->Open();
@@ -133,5 +140,7 @@ TEST_F(Packages, EmitentCurrencyUserAndRights) {
     EXPECT_EQ(pkg->ExecProc("GET_ACTIVE_RIGHTS_REP", {"{key-1}"}).AsInteger(), 0);
     EXPECT_EQ(pkg->ExecProc("GET_ACTIVE_RIGHTS_REP", {"{KEY-2}"}).AsInteger(), 0);  // the user's own row decides
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Packages, ::testing::ValuesIn(pgtest::kEngines), pgtest::EngineName);
 
 }  // namespace

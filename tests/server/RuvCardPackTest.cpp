@@ -15,13 +15,17 @@
 
 namespace {
 
-class RuvCardPackTest : public ::testing::Test {
+class RuvCardPackTest : public servertest::TEngineTest {
 protected:
-    void SetUp() override { s = servertest::Session(owner.c); }
+    void SetUp() override {
+        servertest::TEngineTest::SetUp();
+        if (IsSkipped()) return;
+        s = servertest::Session(owner.c);
+    }
 
     // The report's cards: the first `count` cards that have servicings in March.
     std::string SendCards(int count, const std::string& extraCondition = "1 = 1") {
-        auto st = s->Connection().Prepare(
+        auto st = servertest::Prep(s, 
             "SELECT DISTINCT c.NAME FROM CARD c JOIN SERVICING t ON t.ID_CARD = c.ID_CARD WHERE t.DATEOF >= ?1 AND t.DATEOF <= ?2 AND " +
             extraCondition + " ORDER BY c.NAME LIMIT " + std::to_string(count));
         st->Bind(1, begin);
@@ -45,7 +49,7 @@ protected:
         return p;
     }
     double Sum(const std::string& sql) {
-        auto st = s->Connection().Prepare(sql);
+        auto st = servertest::Prep(s, sql);
         st->Bind(1, begin);
         st->Bind(2, end);
         st->Step();
@@ -74,7 +78,7 @@ protected:
     const double end = rtl::EncodeDate(2025, 3, 31).Value() + 0.99999;
 };
 
-TEST_F(RuvCardPackTest, ServicingsOfTheReportsCardsInThePeriodWithTheirColumns) {
+TEST_P(RuvCardPackTest, ServicingsOfTheReportsCardsInThePeriodWithTheirColumns) {
     const std::string cards = SendCards(4);
     const std::string where = " FROM SERVICING t JOIN CARD c ON c.ID_CARD = t.ID_CARD WHERE c.NAME IN (" + cards +
                               ") AND t.DATEOF >= ?1 AND t.DATEOF <= ?2";
@@ -106,7 +110,7 @@ TEST_F(RuvCardPackTest, ServicingsOfTheReportsCardsInThePeriodWithTheirColumns) 
     EXPECT_LT(fuel->RecordCount(), p->RecordCount());
 }
 
-TEST_F(RuvCardPackTest, TheKindOfServicePointsNarrowsTheRows) {
+TEST_P(RuvCardPackTest, TheKindOfServicePointsNarrowsTheRows) {
     const std::string cards = SendCards(30);
     const std::string from = " FROM SERVICING t JOIN CARD c ON c.ID_CARD = t.ID_CARD JOIN POS p ON p.ID_POS = t.ID_POS WHERE c.NAME IN (" +
                              cards + ") AND t.DATEOF >= ?1 AND t.DATEOF <= ?2";
@@ -138,7 +142,7 @@ TEST_F(RuvCardPackTest, TheKindOfServicePointsNarrowsTheRows) {
     }
 }
 
-TEST_F(RuvCardPackTest, NoCardsNoRowsAndABackwardPeriodIsRefused) {
+TEST_P(RuvCardPackTest, NoCardsNoRowsAndABackwardPeriodIsRefused) {
     EXPECT_EQ(CardTrn("ALL", 1)->RecordCount(), 0);
     SendCards(2);
     auto* p = Proc("RUV.RUV_CARD_PACK.GET_CARD_TRN");
@@ -153,10 +157,10 @@ TEST_F(RuvCardPackTest, NoCardsNoRowsAndABackwardPeriodIsRefused) {
     }
 }
 
-TEST_F(RuvCardPackTest, WrittenOffBonusesAreNegativeRowsOrOneSumPerCard) {
+TEST_P(RuvCardPackTest, WrittenOffBonusesAreNegativeRowsOrOneSumPerCard) {
     // Cards with write-offs in the year.
     const double yearBegin = rtl::EncodeDate(2025, 1, 1).Value(), yearEnd = rtl::EncodeDate(2025, 12, 31).Value() + 0.99999;
-    auto st = s->Connection().Prepare("SELECT DISTINCT c.NAME FROM WRITTEN_BONUS w JOIN CARD c ON c.ID_CARD = w.ID_CARD ORDER BY c.NAME LIMIT 5");
+    auto st = servertest::Prep(s, "SELECT DISTINCT c.NAME FROM WRITTEN_BONUS w JOIN CARD c ON c.ID_CARD = w.ID_CARD ORDER BY c.NAME LIMIT 5");
     auto* ins = Proc("RUV.RUV_REPORT_TEMP_PACK.INS_X$ARRAY");
     std::string cards;
     while (st->Step()) {
@@ -174,7 +178,7 @@ TEST_F(RuvCardPackTest, WrittenOffBonusesAreNegativeRowsOrOneSumPerCard) {
     p->Open();
     p->FetchRemaining();
     auto sql = [&](const std::string& what) {
-        auto q = s->Connection().Prepare("SELECT " + what + " FROM WRITTEN_BONUS w JOIN CARD c ON c.ID_CARD = w.ID_CARD WHERE c.NAME IN (" + cards + ")");
+        auto q = servertest::Prep(s, "SELECT " + what + " FROM WRITTEN_BONUS w JOIN CARD c ON c.ID_CARD = w.ID_CARD WHERE c.NAME IN (" + cards + ")");
         q->Step();
         return q->ColumnFloat(0);
     };
@@ -194,7 +198,7 @@ TEST_F(RuvCardPackTest, WrittenOffBonusesAreNegativeRowsOrOneSumPerCard) {
         EXPECT_NE(p->FindField(column), nullptr) << column;
 }
 
-TEST_F(RuvCardPackTest, ServicingsByDiscountRangeAndScheme) {
+TEST_P(RuvCardPackTest, ServicingsByDiscountRangeAndScheme) {
     const std::string cards = SendCards(40);
     const std::string from = " FROM SERVICING t JOIN CARD c ON c.ID_CARD = t.ID_CARD WHERE c.NAME IN (" + cards +
                              ") AND t.DATEOF >= ?1 AND t.DATEOF <= ?2";
@@ -220,6 +224,8 @@ TEST_F(RuvCardPackTest, ServicingsByDiscountRangeAndScheme) {
     EXPECT_EQ(open(0, 100)->RecordCount(), static_cast<int>(Sum("SELECT count(*)" + from + " AND t.RUV_TYPE IN (3, 5)")));
 }
 
+INSTANTIATE_TEST_SUITE_P(Engines, RuvCardPackTest, ::testing::ValuesIn(pgtest::kEngines), pgtest::EngineName);
+
 }  // namespace
 
 // ---- the turnover procedures
@@ -241,7 +247,7 @@ protected:
     // columns the keys, then the sums, in the order the names give them.
     void ExpectRows(ora::TOraStoredProc* p, const std::vector<std::string>& keys, const std::vector<std::string>& sums,
                     const std::string& sql) {
-        auto st = s->Connection().Prepare(sql);
+        auto st = servertest::Prep(s, sql);
         st->Bind(1, begin);
         st->Bind(2, end);
         int row = 0;
@@ -282,7 +288,7 @@ protected:
     }
 };
 
-TEST_F(RuvCardTurnoverTest, PerCardAndClientTheServicingsWithoutGoodsAtThePointsOfTheKind) {
+TEST_P(RuvCardTurnoverTest, PerCardAndClientTheServicingsWithoutGoodsAtThePointsOfTheKind) {
     const std::string cards = SendCards(12);
     auto* p = Open("GET_CARD_BALANSE", [](ora::TOraStoredProc& q) {
         q.ParamByName("PTYPETRN").SetAsString("ALL");
@@ -302,9 +308,9 @@ TEST_F(RuvCardTurnoverTest, PerCardAndClientTheServicingsWithoutGoodsAtThePoints
                    " GROUP BY c.NAME ORDER BY c.NAME");
 }
 
-TEST_F(RuvCardTurnoverTest, TheCardsSubgroupIsTheOneItWasChosenThroughElseItsOwn) {
+TEST_P(RuvCardTurnoverTest, TheCardsSubgroupIsTheOneItWasChosenThroughElseItsOwn) {
     // One card chosen through a subgroup it is not in, the others without one.
-    auto st = s->Connection().Prepare(
+    auto st = servertest::Prep(s, 
         "SELECT c.NAME, (SELECT min(ID_SUBGROUP) FROM CARD_SUBGROUP_ITEM i WHERE i.ID_CARD = c.ID_CARD) FROM CARD c "
         "WHERE EXISTS (SELECT 1 "
         "FROM SERVICING t WHERE t.ID_CARD = c.ID_CARD AND t.DATEOF BETWEEN ?1 AND ?2 AND t.IS_IBS = 0) ORDER BY c.NAME "
@@ -344,7 +350,7 @@ TEST_F(RuvCardTurnoverTest, TheCardsSubgroupIsTheOneItWasChosenThroughElseItsOwn
     EXPECT_GT(inGroups, 1);
 }
 
-TEST_F(RuvCardTurnoverTest, PerCardAndServiceWithOrWithoutGoodsAndBonuses) {
+TEST_P(RuvCardTurnoverTest, PerCardAndServiceWithOrWithoutGoodsAndBonuses) {
     const std::string cards = SendCards(10);
     for (const int goods : {0, 1})
         for (const bool bonus : {false, true}) {
@@ -362,7 +368,7 @@ TEST_F(RuvCardTurnoverTest, PerCardAndServiceWithOrWithoutGoodsAndBonuses) {
         }
 }
 
-TEST_F(RuvCardTurnoverTest, PerCardAndServicePointOnlyAtTheListedPoints) {
+TEST_P(RuvCardTurnoverTest, PerCardAndServicePointOnlyAtTheListedPoints) {
     const std::string cards = SendCards(10);
     // No list: no rows.
     EXPECT_EQ(Open("GET_CARD_POS_BALANSE")->RecordCount(), 0);
@@ -386,7 +392,7 @@ TEST_F(RuvCardTurnoverTest, PerCardAndServicePointOnlyAtTheListedPoints) {
     EXPECT_EQ(Open("GET_CARD_POSSERVICE_BALANSE")->FindField("SUMBONUS"), nullptr);
 }
 
-TEST_F(RuvCardTurnoverTest, OilAndGoodsPerCardByTheListedServices) {
+TEST_P(RuvCardTurnoverTest, OilAndGoodsPerCardByTheListedServices) {
     const std::string cards = SendCards(15);
     // Petrol and diesel as oil products, coffee and car wash as goods; gas and the rest in neither.
     s->Connection().Execute(
@@ -413,7 +419,7 @@ TEST_F(RuvCardTurnoverTest, OilAndGoodsPerCardByTheListedServices) {
                    From(cards, "(" + oil + " OR " + good + ")") + " GROUP BY c.NAME ORDER BY c.NAME");
 }
 
-TEST_F(RuvCardTurnoverTest, ABackwardPeriodIsRefusedByEachProcedure) {
+TEST_P(RuvCardTurnoverTest, ABackwardPeriodIsRefusedByEachProcedure) {
     SendCards(2);
     for (const char* name : {"GET_CARD_BALANSE", "GET_CARD_SERVICE_BALANSE", "GET_CARD_POS_BONUS_BLNS",
                              "GET_CARD_POSSERVICE_BALANSE", "GET_CARD_TURN_GOODS_AND_OIL"}) {
@@ -426,5 +432,7 @@ TEST_F(RuvCardTurnoverTest, ABackwardPeriodIsRefusedByEachProcedure) {
             << name;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, RuvCardTurnoverTest, ::testing::ValuesIn(pgtest::kEngines), pgtest::EngineName);
 
 }  // namespace

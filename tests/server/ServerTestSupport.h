@@ -2,6 +2,7 @@
 #pragma once
 
 #include "OraTestSupport.h"
+#include "PgTestSupport.h"
 #include "DemoDatabaseOnce.h"
 
 #include "ora/OraQuery.h"
@@ -10,7 +11,22 @@
 
 namespace servertest {
 
-inline const std::string& DemoFile() { return DemoDatabaseOnce(300, 3000, 7); }
+// The engine the running test works on; a parameterised test sets it (TEngineTest).
+inline std::string& CurrentEngine() {
+    static std::string engine = "SQLite";
+    return engine;
+}
+
+// A test run once on each engine over the same demo data; the server's case is skipped
+// when the tests have no server.
+class TEngineTest : public ::testing::TestWithParam<std::string> {
+protected:
+    TEngineTest() { CurrentEngine() = GetParam(); }
+    ~TEngineTest() override { CurrentEngine() = "SQLite"; }
+    void SetUp() override { CR_SKIP_WITHOUT_SERVER(GetParam()); }
+};
+
+inline const std::string& DemoFile() { return DemoDatabaseOnce(300, 3000, 7, CurrentEngine()); }
 
 // A session on the demo database with the server objects attached.
 inline ora::TOraSession* Session(vcl::TComponent* owner, const std::string& user = "RUV") {
@@ -31,8 +47,13 @@ inline ora::TOraQuery* Query(vcl::TComponent* owner, ora::TOraSession* s, const 
     return q;
 }
 
+// A statement in the server's own words (?1 binds, LIMIT) on the session's engine.
+inline std::unique_ptr<ora::IEngineStatement> Prep(ora::TOraSession* s, const std::string& sql) {
+    return s->Connection().Prepare(s->ServerSql(sql));
+}
+
 inline long long Count(ora::TOraSession* s, const std::string& sql) {
-    auto st = s->Connection().Prepare(sql);
+    auto st = Prep(s, sql);
     st->Step();
     return st->ColumnInt(0);
 }

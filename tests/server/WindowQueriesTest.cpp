@@ -52,14 +52,16 @@ void Tick(ora::TOraSession* s, const std::string& query, const std::string& rowi
     rtl::TObject::Free(pkg);
 }
 
-TEST(WindowQueries, TheCardQueryShowsTheTicksOfTheStore) {
+struct WindowQueries : TEngineTest {};
+
+TEST_P(WindowQueries, TheCardQueryShowsTheTicksOfTheStore) {
     TOwner o;
     auto* s = Session(o.c);
     auto* q = Query(o.c, s, "OraQuery1", kCards);
     SetMacros(q, "name");
     q->SetFetchAll(true);
     q->Open();
-    EXPECT_EQ(q->RecordCount(), 300);
+    EXPECT_EQ(q->RecordCount(), Count(s, "SELECT count(*) FROM CARD"));
     EXPECT_EQ(q->FieldByName("RCHECK")->DataType(), db::TFieldType::ftString);
     EXPECT_EQ(q->FieldByName("RCHECK")->Size(), 1);
     EXPECT_EQ(q->FieldByName("NAME")->DataType(), db::TFieldType::ftLargeint);
@@ -88,7 +90,7 @@ TEST(WindowQueries, TheCardQueryShowsTheTicksOfTheStore) {
     EXPECT_EQ(Count(other, "SELECT count(*) FROM \"X$ORDER_LINES_REPORT\""), 0);
 }
 
-TEST(WindowQueries, ClientCardsTakeTheClientsParameters) {
+TEST_P(WindowQueries, ClientCardsTakeTheClientsParameters) {
     TOwner o;
     auto* s = Session(o.c);
     auto* clients = Query(o.c, s, "OraQueryClient", "SELECT * FROM &shema.v_ruv_client\n&ORDER &FIELD");
@@ -107,7 +109,7 @@ TEST(WindowQueries, ClientCardsTakeTheClientsParameters) {
     for (cards->First(); !cards->Eof(); cards->Next()) EXPECT_EQ(cards->FieldByName("CLIENT_ID")->GetAsInteger(), id);
 }
 
-TEST(WindowQueries, GroupsSubgroupsAndItemsFollowTheirMasters) {
+TEST_P(WindowQueries, GroupsSubgroupsAndItemsFollowTheirMasters) {
     TOwner o;
     auto* s = Session(o.c);
     auto* groups = Query(o.c, s, "Q_CrdGroup", kGroups);
@@ -139,7 +141,7 @@ TEST(WindowQueries, GroupsSubgroupsAndItemsFollowTheirMasters) {
     EXPECT_EQ(items->FieldByName("GRNUM")->GetAsString(), items->FieldByName("NAME")->GetAsString());
 }
 
-TEST(WindowQueries, TheOtherTextsOfTheSystemRunAsTheyStand) {
+TEST_P(WindowQueries, TheOtherTextsOfTheSystemRunAsTheyStand) {
     TOwner o;
     auto* s = Session(o.c);
     auto* q = Query(o.c, s, "OraQuery1", "SELECT '' as &shema,\n'+' as RCHECK\nFROM sys.dual\nwhere rownum <=1");
@@ -176,5 +178,7 @@ TEST(WindowQueries, TheOtherTextsOfTheSystemRunAsTheyStand) {
     EXPECT_EQ(Count(s, "SELECT IS_TRANSLIT FROM \"OC_57XX$DFM\""), 1);
     s->Rollback();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, WindowQueries, ::testing::ValuesIn(pgtest::kEngines), pgtest::EngineName);
 
 }  // namespace

@@ -309,6 +309,8 @@ TEST_F(EXLReportTest, LongWholeNumbersAreWrittenAsTextWithEveryDigit) {
     t->SetText(2, 3, "[CARD_ID]");
     t->SetText(2, 4, "[AMOUNT]");
     t->SetText(3, 4, "[sum AMOUNT]");
+    // Counted as records with a value, the cards written as text among them.
+    t->SetText(3, 1, "[count card_number]");
     xl::SaveWorkbook(tpl, dir.File("cards-template.xlsx"));
     Rep->Template = dir.File("cards-template.xlsx");
     Rep->TemplSheet = "Cards";
@@ -344,6 +346,7 @@ TEST_F(EXLReportTest, LongWholeNumbersAreWrittenAsTextWithEveryDigit) {
                 {"C4", "s", "-7826010000000021"},
                 {"D4", "n", "0.5"},
                 {"D5", "n", "1234718.39"},
+                {"A5", "n", "3"},
             };
             for (const auto& e : expected) {
                 EXPECT_EQ(rb.Cell(s + e.cell).Type, e.type) << e.cell << " " << ext << " live " << live;
