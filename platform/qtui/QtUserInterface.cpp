@@ -40,6 +40,9 @@ struct TQtUserInterface::TImpl {
     std::vector<TModal> modals;
     std::map<const vcl::TCustomForm*, QPointer<QWidget>> hosts;
     bool idleScheduled = false;
+    // The idle work scheduled goes with the service: a timer that fires after the
+    // service is gone must find nothing to run.
+    QObject lifetime;
     int work = 0;  // progress windows letting Qt in while work goes on
 
     void CheckModal() {
@@ -50,7 +53,7 @@ struct TQtUserInterface::TImpl {
     void ScheduleIdle() {
         if (idleScheduled) return;
         idleScheduled = true;
-        QTimer::singleShot(0, qApp, [this] {
+        QTimer::singleShot(0, &lifetime, [this] {
             idleScheduled = false;
             // The idle work of the platform runs when its message queue is empty, never
             // in the middle of work that lets a progress window repaint.
