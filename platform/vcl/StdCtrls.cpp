@@ -740,6 +740,27 @@ bool TCustomComboBox::UserEdit(const std::string& text) {
     return true;
 }
 
+void TCustomComboBox::KeyDown(unsigned short& key, TShiftState shift) {
+    TWinControl::KeyDown(key, shift);
+    // Alt with an arrow opens the list; the picture of the list is the face's.
+    if (items_->Count() == 0 || (shift & ssAlt) != 0) return;
+    const int current = ItemIndex(), last = items_->Count() - 1;
+    int next = current;
+    switch (key) {
+    case VK_UP: next = current <= 0 ? 0 : current - 1; break;
+    case VK_DOWN: next = current < 0 ? 0 : std::min(current + 1, last); break;
+    case VK_HOME: next = 0; break;
+    case VK_END: next = last; break;
+    default: return;
+    }
+    key = 0;
+    if (next == current) return;
+    SetItemIndex(next);
+    Change();
+    Click();
+    Select();
+}
+
 void TCustomComboBox::KeyPress(char& key) {
     TWinControl::KeyPress(key);
     if (key == 0) return;

@@ -463,6 +463,9 @@ protected:
     // Typing into a drop-down edits the text (OnChange); into a drop-down list it picks
     // the next item starting with the character, as a pick from the list.
     void KeyPress(char& key) override;
+    // The arrow keys, Home and End pick the item before, after, first or last, as a pick
+    // from the list; at either end of the list they change nothing.
+    void KeyDown(unsigned short& key, TShiftState shift) override;
     virtual void Change();
     virtual void Select();
 

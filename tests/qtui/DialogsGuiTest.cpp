@@ -1,0 +1,190 @@
+// The card report window's dialogs on screen, reached as the operator reaches them: the
+// grid's menu opened with the right mouse button and its sort picked, the find dialog by
+// its shortcut, and the cancel button of the progress window in the middle of a run.
+#include "GuiSupport.h"
+
+#include "res/Ucomlanguages.h"
+#include "res/Ucomresources.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
+#include <algorithm>
+#include <memory>
+
+using namespace guitest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every value of the column, as the grid lists them.
+std::vector<QString> Column(QTableView& view, int column) {
+    std::vector<QString> out;
+    for (int row = 0; row < view.model()->rowCount(); ++row)
+        out.push_back(view.model()->index(row, column).data().toString());
+    return out;
+}
+
+// The item of the combo box whose text is this, chosen with the keyboard.
+void ChooseInCombo(QComboBox* combo, const QString& text) {
+    ASSERT_NE(combo, nullptr);
+    const int wanted = combo->findText(text);
+    ASSERT_GE(wanted, 0) << text.toStdString();
+    combo->setFocus();
+    for (int guard = 0; combo->currentIndex() != wanted && guard < combo->count(); ++guard) {
+        QTest::keyClick(combo, combo->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
+        Settle(1);  // the face shows the control's choice once Qt is back in its loop
+    }
+    EXPECT_EQ(combo->currentText(), text);
+}
+
+// Clicks the item of the popup menu that opens next whose text is this; answers, through
+// `shown`, the items the menu offered.
+void PickInNextPopup(const QString& text, QStringList& shown) {
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [text, &shown, poll] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            QTimer::singleShot(10, qApp, *poll);
+            return;
+        }
+        QAction* pick = nullptr;
+        for (QAction* a : menu->actions()) {
+            shown << a->text().remove(QLatin1Char('&'));
+            if (a->text().remove(QLatin1Char('&')) == text) pick = a;
+        }
+        if (pick)
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(pick).center());
+        else
+            menu->close();
+    };
+    QTimer::singleShot(10, qApp, *poll);
+}
+
+QString Res(const res::TAplResString& r) { return QString::fromStdString(TranslateAplText(r)); }
+
+}  // namespace
+
+class GuiDialogs : public GuiCardWindow {
+protected:
+    QTableView* Cards() { return WidgetAs<QTableView>("DBGridCards"); }
+    int NumberColumn() { return ColumnTitled(*Cards(), QStringLiteral("Гр. номер")); }
+};
+
+TEST_F(GuiDialogs, TheGridsMenuSortsTheCardsByTheColumnChosenInTheSortDialog) {
+    QTableView* grid = Cards();
+    const int number = NumberColumn();
+    ASSERT_GE(number, 0);
+    ASSERT_GT(grid->model()->rowCount(), 20);
+
+    // The sort dialog: the card number, descending, OK.
+    std::string title;
+    answers.Queue([&title](QWidget& w) {
+        title = w.windowTitle().toStdString();
+        ChooseInCombo(w.findChild<QComboBox*>(QStringLiteral("cbField1")), QStringLiteral("Гр. номер"));
+        auto* descending = w.findChild<QCheckBox*>(QStringLiteral("chDesc1"));
+        ASSERT_NE(descending, nullptr);
+        Click(descending, QPoint(8, descending->height() / 2));  // on its box
+        Settle(1);
+        EXPECT_TRUE(descending->isChecked());
+        Click(ButtonOf(w, QStringLiteral("OK")));
+    });
+    QStringList offered;
+    PickInNextPopup(Res(rstr_to_Sort), offered);
+    const QPoint at = grid->visualRect(grid->model()->index(2, number)).center();
+    Activate(grid);
+    QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid->viewport(), &menu);
+    Settle();
+    EXPECT_TRUE(offered.contains(Res(rstrSearch)) && offered.contains(Res(rstr_to_Filter)))
+        << offered.join(", ").toStdString();
+    EXPECT_FALSE(answers.Pending()) << "the sort dialog did not open";
+    EXPECT_NE(title.find(TranslateAplText(rstr_to_Sort)), std::string::npos) << title;
+
+    grid = Cards();
+    const std::vector<QString> shown = Column(*grid, number);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end(), std::greater<>())) << "the grid lists the cards by number";
+    auto db = ora::OpenSQLiteConnection(DemoFile());
+    auto largest = db->Prepare("SELECT max(NAME) FROM CARD");
+    ASSERT_TRUE(largest->Step());
+    EXPECT_EQ(shown.front().toStdString(), std::to_string(largest->ColumnInt(0))) << "the largest first";
+}
+
+TEST_F(GuiDialogs, TheFindDialogMovesTheGridToTheCardTypedIn) {
+    QTableView* grid = Cards();
+    const int number = NumberColumn();
+    const int last = grid->model()->rowCount() - 1;
+    ASSERT_GT(last, 20);
+    const QString wanted = grid->model()->index(last, number).data().toString();
+    Click(grid->viewport(), grid->visualRect(grid->model()->index(0, number)).center());
+    Settle(1);
+
+    answers.Queue([&wanted](QWidget& w) {
+        ChooseInCombo(w.findChild<QComboBox*>(QStringLiteral("cbField")), QStringLiteral("Гр. номер"));
+        auto* text = w.findChild<QLineEdit*>(QStringLiteral("edText"));
+        ASSERT_NE(text, nullptr);
+        Click(text);
+        QTest::keyClicks(text, wanted);
+        Click(ButtonOf(w, QStringLiteral("OK")));
+    });
+    QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+    Settle();
+    EXPECT_FALSE(answers.Pending()) << "Ctrl+F opened no dialog";
+
+    // The card found is the current one, marked, and in sight.
+    const QModelIndex found = grid->model()->index(last, number);
+    EXPECT_EQ(grid->model()->headerData(last, Qt::Vertical).toString(), QStringLiteral("\u25B8"));
+    EXPECT_TRUE(grid->viewport()->rect().intersects(grid->visualRect(found)));
+    EXPECT_EQ(found.data().toString(), wanted);
+}
+
+// The cancel button of the progress window ends the whole run, as Ctrl+C does on the
+// terminal: nothing is saved, the break is told once, and no summary follows.
+TEST_F(GuiDialogs, CancelInTheProgressWindowEndsTheRun) {
+    const auto served = ServedCards();
+    TickCardsInGrid(2, [&](const std::string& c) { return served.count(c) > 0; });
+    ShowReportsPage();
+    TickReport(QStringLiteral("Отчет по обслуживаниям"));
+    TypePeriod();
+    const std::string folder = out / "saved";
+    fs::create_directories(folder);
+    ChooseOutput(yma::TRepMode::rmdSave, folder);
+
+    // The operator presses cancel as soon as the progress window shows.
+    bool pressed = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&pressed] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("ProgressWindow") && w->isVisible() && !pressed) {
+                auto* cancel = w->findChild<QPushButton*>(QStringLiteral("ProgressCancel"));
+                if (!cancel || !cancel->isVisible()) continue;
+                pressed = true;
+                QTest::mouseClick(cancel, Qt::LeftButton);
+                EXPECT_FALSE(cancel->isEnabled()) << "a pressed cancel is pressed once";
+            }
+    });
+    watch.start();
+    std::string box;
+    answers.Queue([&box](QWidget& w) {
+        if (auto* m = qobject_cast<QMessageBox*>(&w)) box = m->text().toStdString();
+        Click(ButtonOf(w, QStringLiteral("OK")));
+    });
+    PressRun();
+    watch.stop();
+    Settle();
+
+    EXPECT_TRUE(pressed) << "no progress window showed";
+    EXPECT_FALSE(answers.Pending()) << "the break was not told";
+    EXPECT_EQ(box, TranslateAplText(rstr_msg_AbortByUser));
+    EXPECT_EQ(answers.Seen().size(), 1u) << "no summary after a cancelled run";
+    EXPECT_TRUE(Files(folder).empty());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->objectName() == QLatin1String("ProgressWindow") && w->isVisible())
+            << "a progress window stayed";
+}
