@@ -5,6 +5,7 @@
 
 #include "res/Ucomlanguages.h"
 #include "res/Ucomresources.h"
+#include "rtl/Files.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -13,6 +14,8 @@
 #include <QtWidgets/QPushButton>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 using namespace guitest;
@@ -70,6 +73,26 @@ QString Res(const res::TAplResString& r) { return QString::fromStdString(Transla
 
 class GuiDialogs : public GuiCardWindow {
 protected:
+    // The window keeps a sort order the operator chose in the settings file beside the
+    // program, which every test program there shares: the file is put back as it was.
+    void SetUp() override {
+        if (fs::exists(settings)) kept = std::make_unique<std::string>(ReadAll(settings));
+        GuiCardWindow::SetUp();
+    }
+    void TearDown() override {
+        GuiCardWindow::TearDown();
+        if (kept)
+            std::ofstream(settings, std::ios::binary | std::ios::trunc) << *kept;
+        else
+            fs::remove(settings);
+    }
+    static std::string ReadAll(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string settings = rtl::HostExeFolder() + "ComFormGFG.INI";
+    std::unique_ptr<std::string> kept;
+
     QTableView* Cards() { return WidgetAs<QTableView>("DBGridCards"); }
     int NumberColumn() { return ColumnTitled(*Cards(), QStringLiteral("Гр. номер")); }
 };
