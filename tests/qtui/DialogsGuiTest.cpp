@@ -211,3 +211,24 @@ TEST_F(GuiDialogs, CancelInTheProgressWindowEndsTheRun) {
         EXPECT_FALSE(w->objectName() == QLatin1String("ProgressWindow") && w->isVisible())
             << "a progress window stayed";
 }
+
+// Every report's parameter page as the operator clicks through the list: each caption
+// shown starts inside its box, so none is cut at its left edge (the page of a report
+// without parameters centred its note on a box not laid out yet, off its left edge).
+TEST_F(GuiDialogs, EveryParameterPageShowsItsCaptionsInsideTheirBoxes) {
+    ShowReportsPage();
+    auto* list = WidgetAs<QListWidget>("RepItemBox");
+    ASSERT_GE(list->count(), 14);
+    QWidget* window = Widget(form);
+    for (int i = 0; i < list->count(); ++i) {
+        Click(list->viewport(), list->visualItemRect(list->item(i)).center());
+        Settle(1);
+        for (auto* label : window->findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty()) continue;
+            const QRect box = label->parentWidget()->rect();
+            EXPECT_TRUE(label->x() >= 0 && label->y() >= 0 && label->y() < box.height())
+                << list->item(i)->text().toStdString() << ": \"" << label->text().toStdString() << "\" at "
+                << label->x() << "," << label->y() << " in a box " << box.width() << "x" << box.height();
+        }
+    }
+}
