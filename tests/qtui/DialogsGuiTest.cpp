@@ -232,3 +232,23 @@ TEST_F(GuiDialogs, EveryParameterPageShowsItsCaptionsInsideTheirBoxes) {
         }
     }
 }
+
+// The window resized as the operator drags its corner: the card grid fills what it gains,
+// the buttons at its foot stay at the foot, and the right-hand filter panel at the right.
+TEST_F(GuiDialogs, AResizedWindowGivesItsRoomToTheGridAndKeepsItsButtonsAtTheFoot) {
+    QWidget* window = Widget(form);
+    window->resize(1000, 700);
+    Settle();
+    QTableView* grid = Cards();
+    QWidget* run = Widget("RepBtn");
+    const QRect gridBefore = grid->geometry();
+    const int runBelow = window->height() - run->mapTo(window, QPoint(0, 0)).y();
+    const int filtersRight = window->width() - Widget("SelectionBox")->mapTo(window, QPoint(0, 0)).x();
+    window->resize(1200, 800);
+    Settle();
+    EXPECT_EQ(grid->width(), gridBefore.width() + 200);
+    EXPECT_EQ(grid->height(), gridBefore.height() + 100);
+    EXPECT_EQ(window->height() - run->mapTo(window, QPoint(0, 0)).y(), runBelow);
+    EXPECT_EQ(window->width() - Widget("SelectionBox")->mapTo(window, QPoint(0, 0)).x(), filtersRight);
+    EXPECT_TRUE(run->isVisible());
+}
