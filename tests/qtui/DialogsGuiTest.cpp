@@ -47,13 +47,14 @@ void ChooseInCombo(QComboBox* combo, const QString& text) {
 // Clicks the item of the popup menu that opens next whose text is this; answers, through
 // `shown`, the items the menu offered.
 void PickInNextPopup(const QString& text, QStringList& shown) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [text, &shown, poll] {
+    // A timer of the application's, gone once it found the menu (or with the application).
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, text, &shown] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) {
-            QTimer::singleShot(10, qApp, *poll);
-            return;
-        }
+        if (!menu) return;
+        poll->stop();
+        poll->deleteLater();
         QAction* pick = nullptr;
         for (QAction* a : menu->actions()) {
             shown << a->text().remove(QLatin1Char('&'));
@@ -63,8 +64,8 @@ void PickInNextPopup(const QString& text, QStringList& shown) {
             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(pick).center());
         else
             menu->close();
-    };
-    QTimer::singleShot(10, qApp, *poll);
+    });
+    poll->start();
 }
 
 QString Res(const res::TAplResString& r) { return QString::fromStdString(TranslateAplText(r)); }
