@@ -607,6 +607,8 @@ protected:
         } else if (auto* st = dynamic_cast<vcl::TStaticText*>(control_)) {
             a = st->Alignment();
             v = Qt::AlignVCenter;
+            // The platform's static text breaks its lines at words within its box.
+            label->setWordWrap(true);
         }
         label->setAlignment(v | (a == vcl::TAlignment::taCenter         ? Qt::AlignHCenter
                                  : a == vcl::TAlignment::taRightJustify ? Qt::AlignRight

@@ -231,6 +231,14 @@ TEST_F(GuiDialogs, EveryParameterPageShowsItsCaptionsInsideTheirBoxes) {
                 << list->item(i)->text().toStdString() << ": \"" << label->text().toStdString() << "\" at "
                 << label->x() << "," << label->y() << " in a box " << box.width() << "x" << box.height();
         }
+        // The report's description under the list reads whole.
+        auto* about = WidgetAs<QLabel>("stSelectedRep");
+        const QRect room = about->contentsRect();
+        const QRect need =
+            about->fontMetrics().boundingRect(room, about->wordWrap() ? Qt::TextWordWrap : 0, about->text());
+        EXPECT_TRUE(need.width() <= room.width() && need.height() <= room.height())
+            << "\"" << about->text().toStdString() << "\" needs " << need.width() << "x" << need.height() << " in "
+            << room.width() << "x" << room.height();
     }
 }
 
