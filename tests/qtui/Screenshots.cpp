@@ -184,7 +184,7 @@ TEST_F(Screenshots, EveryScreenOfTheCardWindow) {
                 progressShot = true;
                 Save(*w, "progress-window");
             }
-        if (!progressShot) QTimer::singleShot(5, qApp, *poll);
+        if (!progressShot) QTimer::singleShot(0, qApp, *poll);
     };
     QTimer::singleShot(0, qApp, *poll);
     GrabListAfterQuestions("list-window-summary");
