@@ -345,6 +345,7 @@ public:
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
         auto* e = new QLineEdit;
+        e->setMinimumHeight(1);
         row->addWidget(e, 1);
         auto* buttons = new QVBoxLayout;
         buttons->setSpacing(0);
@@ -354,6 +355,10 @@ public:
             b->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
             b->setFocusPolicy(Qt::NoFocus);
             b->setFixedWidth(14);
+            // The two share the edit's height, however low the form made it: below
+            // Qt's own minimum they would stand out of the box over the row beneath.
+            b->setMinimumHeight(1);
+            b->setIconSize(QSize(8, 5));
             b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
             b->setAutoRepeat(true);
             QObject::connect(b, &QToolButton::clicked, b, [this, up] {

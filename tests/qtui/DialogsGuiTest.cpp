@@ -12,6 +12,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 
 #include <algorithm>
 #include <fstream>
@@ -230,6 +231,13 @@ TEST_F(GuiDialogs, EveryParameterPageShowsItsCaptionsInsideTheirBoxes) {
             EXPECT_TRUE(label->x() >= 0 && label->y() >= 0 && label->y() < box.height())
                 << list->item(i)->text().toStdString() << ": \"" << label->text().toStdString() << "\" at "
                 << label->x() << "," << label->y() << " in a box " << box.width() << "x" << box.height();
+        }
+        // A spin edit's arrows stand beside its edit, no higher, over nothing else.
+        for (auto* arrow : window->findChildren<QToolButton*>()) {
+            auto* edit = arrow->parentWidget()->findChild<QLineEdit*>();
+            if (!arrow->isVisible() || arrow->arrowType() == Qt::NoArrow || !edit) continue;
+            EXPECT_TRUE(arrow->y() >= edit->y() && arrow->geometry().bottom() <= edit->geometry().bottom())
+                << arrow->objectName().toStdString() << " stands out of its edit's line";
         }
         // The report's description under the list reads whole.
         auto* about = WidgetAs<QLabel>("stSelectedRep");
