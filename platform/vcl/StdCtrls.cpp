@@ -747,11 +747,11 @@ void TCustomComboBox::KeyDown(unsigned short& key, TShiftState shift) {
     const int current = ItemIndex(), last = items_->Count() - 1;
     int next = current;
     switch (key) {
-    case VK_UP: next = current <= 0 ? 0 : current - 1; break;
-    case VK_DOWN: next = current < 0 ? 0 : std::min(current + 1, last); break;
-    case VK_HOME: next = 0; break;
-    case VK_END: next = last; break;
-    default: return;
+        case VK_UP: next = current <= 0 ? 0 : current - 1; break;
+        case VK_DOWN: next = current < 0 ? 0 : std::min(current + 1, last); break;
+        case VK_HOME: next = 0; break;
+        case VK_END: next = last; break;
+        default: return;
     }
     key = 0;
     if (next == current) return;
