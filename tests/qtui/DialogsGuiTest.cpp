@@ -6,6 +6,7 @@
 #include "res/Ucomlanguages.h"
 #include "res/Ucomresources.h"
 #include "rtl/Files.h"
+#include "ymacomp/EditPanel.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -268,4 +269,36 @@ TEST_F(GuiDialogs, AResizedWindowGivesItsRoomToTheGridAndKeepsItsButtonsAtTheFoo
     EXPECT_EQ(window->height() - run->mapTo(window, QPoint(0, 0)).y(), runBelow);
     EXPECT_EQ(window->width() - Widget("SelectionBox")->mapTo(window, QPoint(0, 0)).x(), filtersRight);
     EXPECT_TRUE(run->isVisible());
+}
+
+// The service points of a turnover report chosen in their selection dialog: the first
+// point ticked with a click on its box, OK, and the report's panel names it.
+TEST_F(GuiDialogs, AServicePointTickedInItsDialogIsNamedOnTheReportsPanel) {
+    ShowReportsPage();
+    auto* list = WidgetAs<QListWidget>("RepItemBox");
+    Click(list->viewport(), list->visualItemRect(list->item(3)).center());
+    Settle(1);
+    QString picked;
+    answers.Queue([&picked](QWidget& w) {
+        auto* points = w.findChild<QListWidget*>();
+        ASSERT_NE(points, nullptr);
+        ASSERT_GT(points->count(), 1);
+        const QRect first = points->visualItemRect(points->item(0));
+        Click(points->viewport(), QPoint(first.left() + 8, first.center().y()));  // on its box
+        Settle(1);
+        EXPECT_EQ(points->item(0)->checkState(), Qt::Checked);
+        picked = points->item(0)->text();
+        Click(ButtonOf(w, QStringLiteral("OK")));
+    });
+    Click(Widget(Control<yma::TEditPanel>("EditPan_Pos")->ChooseButton()));
+    Settle();
+    EXPECT_FALSE(answers.Pending()) << "the selection dialog did not open";
+    ASSERT_FALSE(picked.isEmpty());
+    QString shown;
+    for (auto* text : Widget("EditPan_Pos")->findChildren<QPlainTextEdit*>()) shown += text->toPlainText();
+    for (auto* text : Widget("EditPan_Pos")->findChildren<QLineEdit*>()) shown += text->text();
+    for (auto* text : Widget("EditPan_Pos")->findChildren<QLabel*>()) shown += text->text();
+    const QString name = picked.mid(picked.indexOf(QLatin1Char(']')) + 1).trimmed();
+    EXPECT_TRUE(shown.contains(name)) << "picked \"" << picked.toStdString() << "\", the panel shows \""
+                                      << shown.toStdString() << "\"";
 }
