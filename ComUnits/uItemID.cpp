@@ -280,7 +280,12 @@ void TDBItemList::StepProgress(const std::string& text) {
 }
 
 void TDBItemList::FinishProgress() {
-    if (FIProgress) FIProgress->Restart(TranslateAplText(rstr_act_DataCounting) + ": " + std::to_string(Count()), Count());
+    if (!FIProgress) return;
+    // The last step hears a cancel pressed since the last hundred records (a short list
+    // takes no step on the way); the window goes with the loading it stands for, so it
+    // does not stay on screen over the rest of the run, and after it, as long as the list lives.
+    StepProgress(TranslateAplText(rstr_act_DataCounting) + ": " + std::to_string(Count()));
+    FIProgress.Reset();
 }
 
 void TDBItemList::DBItemOfDataSet(db::TDataSet* inDataSet, const TDBItemCreation& creation) {

@@ -118,7 +118,7 @@ private:
     std::string OpenProgress(const char* missing);
     // One step on; a cancel releases the window and raises the user break.
     void StepProgress(const std::string& text);
-    // The final phase: the count of items.
+    // The end of the loading: the count of items shown, a cancel heard, the window closed.
     void FinishProgress();
 };
 

@@ -725,7 +725,10 @@ void TDecoratedMainBaseForm_1::SetupLabel(vcl::TLabel* label) {
         return;
     }
     label->SetCaption(TranslateAplText(rstr_msg_NoReportParams));
-    if (vcl::TWinControl* parent = label->Parent()) label->SetLeft((parent->Width() - label->Width()) / 2);
+    // Centred on its box once the box has its width; a box not laid out yet would put
+    // the note off its left edge, so it keeps the place the page gave it.
+    if (vcl::TWinControl* parent = label->Parent(); parent && parent->Width() > label->Width())
+        label->SetLeft((parent->Width() - label->Width()) / 2);
     RegisterOwnText(label);
 }
 

@@ -9,6 +9,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev
   libsqlite3-dev zlib1g-dev libminizip-dev libexpat1-dev libcurl4-openssl-dev
+  # the graphical console (console gui) and its tests on Qt's offscreen platform: Qt 6
+  # Widgets with its OpenGL headers (Qt's CMake packages ask for them), and the fonts the
+  # windows are drawn in (Cyrillic included)
+  qt6-base-dev libgl-dev fonts-dejavu-core
   # the server edition: the client library to build, the server for its tests
   libpq-dev postgresql
   # the fuzz targets: clang with its fuzzer and sanitizer runtimes, the symbolizer for

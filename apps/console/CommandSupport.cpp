@@ -78,10 +78,7 @@ TInterruptScope::TInterruptScope() {
 TInterruptScope::~TInterruptScope() { sigaction(SIGINT, &old_, nullptr); }
 
 int WithUserInterface(vcl::TUserInterface& ui, const std::function<int()>& work) {
-    struct TRestore {
-        vcl::TUserInterface* Previous;
-        ~TRestore() { vcl::SetUserInterface(Previous); }
-    } restore{vcl::SetUserInterface(&ui)};
+    vcl::TUserInterfaceScope installed(ui);
     TInterruptScope interrupt;
     return work();
 }

@@ -5,6 +5,7 @@
 #include "ConsoleHost.h"
 #include "DemoCommand.h"
 #include "DemoDbCommand.h"
+#include "GuiCommand.h"
 #include "OpenCommand.h"
 #include "ReportCommand.h"
 #include "RunCommand.h"
@@ -37,6 +38,8 @@ void PrintUsage(std::FILE* out) {
                  "  demo      make the demo database beside this program when missing and save each\n"
                  "            report for a sample of cards into ./Reports (console demo --help)\n"
                  "  demo-db   make a demo processing database (console demo-db --help)\n"
+                 "  gui       the console in a window: services, database, the card report window\n"
+                 "            (console gui --help)\n"
                  "  open      open a service window of the plug-in on a database (console open --help)\n"
                  "  report    make one report over a database and save it (console report --help)\n"
                  "  run       drive the card report window: tick records and reports, run them and\n"
@@ -138,6 +141,7 @@ int Dispatch(int argc, char** argv) {
     // Windows offer the print system's printers; making a database or listing needs none.
     if (!help && command != "list") LoadConsolePrinters();
     if (command == "demo") return DemoCommand(argc - 1, argv + 1);
+    if (command == "gui") return GuiCommand(argc - 1, argv + 1);
     if (command == "open") return OpenCommand(argc - 1, argv + 1);
     if (command == "report") return ReportCommand(argc - 1, argv + 1);
     if (command == "run") return RunCommand(argc - 1, argv + 1);

@@ -93,7 +93,13 @@ void TField::SetFieldKind(TFieldKind v) {
     fieldKind_ = v;
 }
 
-void TField::SetVisible(bool v) { visible_ = v; }
+void TField::SetVisible(bool v) {
+    if (v == visible_) return;
+    visible_ = v;
+    // The controls that show a column per visible field lay themselves out again, as the
+    // platform's do when a field shows or hides.
+    if (dataSet_ && dataSet_->Active()) dataSet_->DataEvent(TDataEvent::deLayoutChange);
+}
 
 void TField::SetSize(int v) {
     if (dataSet_ && dataSet_->Active()) throw EDatabaseError("Cannot perform this operation on an open dataset");

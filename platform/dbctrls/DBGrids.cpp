@@ -1,6 +1,7 @@
 #include "dbctrls/DBGrids.h"
 
 #include "rtl/Utf8.h"
+#include "vcl/UserInterface.h"
 
 #include <algorithm>
 
@@ -151,6 +152,7 @@ void TDBGrid::LinkActive() {
 
 void TDBGrid::DataChanged() {
     ++invalidations_;
+    vcl::ControlChanged(*this, vcl::TControlChange::Data);
     // The current record stays in sight.
     TDataSet* ds = DataSet();
     if (!ds || !ds->Active()) return;
@@ -165,6 +167,7 @@ void TDBGrid::DataChanged() {
 
 void TDBGrid::SetOptions(TDBGridOptions v) {
     options_ = v;
+    vcl::ControlChanged(*this, vcl::TControlChange::Look);
     DataChanged();
 }
 
@@ -174,6 +177,7 @@ void TDBGrid::SetSelectedIndex(int index) {
     if (index == selectedIndex_) return;
     if (OnColExit) OnColExit(this);
     selectedIndex_ = index;
+    vcl::ControlChanged(*this, vcl::TControlChange::ItemIndex);
     if (OnColEnter) OnColEnter(this);
     DataChanged();
 }
@@ -197,8 +201,9 @@ int TDBGrid::VisibleRowCount() const {
 
 int TDBGrid::TopRecNo() const { return top_; }
 
-void TDBGrid::DefaultDrawColumnCell(const vcl::TRect& rect, int, TColumn* column, unsigned state) {
-    canvas_.Brush.Color = (state & gdSelected) && (state & gdFocused) ? vcl::clHighlight : column->Color();
+void TDBGrid::DefaultDrawColumnCell(const vcl::TRect& rect, int, TColumn* column, unsigned) {
+    // The canvas as the grid set it up for the cell, or as a window's handler changed it
+    // before asking for the default look (the colours of its rows).
     canvas_.FillRect(rect);
     TField* f = column->Field();
     canvas_.TextRect(rect, rect.Left + 2, rect.Top + 2, f ? f->DisplayText() : std::string());
@@ -239,12 +244,8 @@ void TDBGrid::Paint() {
             TColumn* col = columns_->Items(c);
             if (!col->Visible()) continue;
             const vcl::TRect r{x, rowRect.Top, x + col->Width(), rowRect.Bottom};
-            unsigned state = 0;
-            if (recNo == current && ((options_ & dgRowSelect) || c == selectedIndex_)) state |= gdSelected;
-            if (state && Focused()) state |= gdFocused;
             try {
-                if (DefaultDrawing || !OnDrawColumnCell) DefaultDrawColumnCell(r, c, col, state);
-                if (OnDrawColumnCell) OnDrawColumnCell(this, r, c, col, state);
+                DrawDataCell(r, c, CellState(recNo, current, c));
             } catch (...) {
                 ds->EndPeek();
                 throw;
@@ -256,18 +257,58 @@ void TDBGrid::Paint() {
     ds->EndPeek();
 }
 
+unsigned TDBGrid::CellState(int recNo, int current, int column) {
+    unsigned state = 0;
+    if (recNo == current && ((options_ & dgRowSelect) || column == selectedIndex_)) state |= gdSelected;
+    if (state && Focused()) state |= gdFocused;
+    return state;
+}
+
+void TDBGrid::DrawDataCell(const vcl::TRect& rect, int column, unsigned state) {
+    TColumn* col = columns_->Items(column);
+    // Each cell starts from the column's colour, the focused current cell from the
+    // selection's; a handler may change the brush before it draws.
+    canvas_.Brush.Color = (state & gdSelected) && (state & gdFocused) ? vcl::clHighlight : col->Color();
+    canvas_.Font()->Assign(*Font());
+    if (DefaultDrawing || !OnDrawColumnCell) DefaultDrawColumnCell(rect, column, col, state);
+    if (OnDrawColumnCell) OnDrawColumnCell(this, rect, column, col, state);
+}
+
+bool TDBGrid::DrawCell(int recNo, int column, const vcl::TRect& rect) {
+    canvas_.Clear();
+    TDataSet* ds = DataSet();
+    if (!ds || !ds->Active() || column < 0 || column >= columns_->Count()) return false;
+    const int current = ds->RecNo();
+    if (!ds->PeekRecord(recNo)) {
+        ds->EndPeek();
+        return false;
+    }
+    try {
+        DrawDataCell(rect, column, CellState(recNo, current, column));
+    } catch (...) {
+        ds->EndPeek();
+        throw;
+    }
+    ds->EndPeek();
+    return true;
+}
+
 void TDBGrid::Scroll(int distance) {
     TDataSet* ds = DataSet();
     if (ds && ds->Active() && distance != 0) ds->MoveBy(distance);
 }
 
 void TDBGrid::UserClickCell(int row, int column) {
+    // A row above the first is no record (0), but the click still focuses the grid.
+    UserClickRecord(row < 0 ? 0 : top_ + row, column);
+}
+
+void TDBGrid::UserClickRecord(int recNo, int column) {
     if (!Showing() || !Enabled()) return;
     if (CanFocus()) SetFocus();
     TDataSet* ds = DataSet();
     if (!ds || !ds->Active()) return;
-    const int recNo = top_ + row;
-    if (row < 0 || recNo > ds->RecordCount()) return;
+    if (recNo < 1 || recNo > ds->RecordCount()) return;
     Scroll(recNo - ds->RecNo());
     SetSelectedIndex(column);
     if (OnCellClick && column >= 0 && column < columns_->Count()) OnCellClick(columns_->Items(column));

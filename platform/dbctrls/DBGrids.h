@@ -2,7 +2,10 @@
 // in columns (persistent ones, or one per visible field while none are defined), keeps a
 // selected column, moves the data set when the operator clicks a row, presses a
 // navigation key, turns the wheel or scrolls, and draws its visible cells on a recording
-// canvas through OnDrawColumnCell or the default drawing.
+// canvas through OnDrawColumnCell or the default drawing. Every change of its rows, its
+// current record or its columns is announced to the user-interface service as a Data
+// change (vcl::ControlChanged), a change of the selected column as ItemIndex, so a face
+// that shows the grid's rows redraws them.
 #pragma once
 
 #include "db/DataSource.h"
@@ -129,6 +132,12 @@ public:
     vcl::TCanvas* Canvas() noexcept { return &canvas_; }
     // Draws the visible records into the canvas (after clearing it).
     void Paint();
+    // Draws one cell of the record at that 1-based number of the view into the canvas
+    // (after clearing it), in the rectangle given, as Paint draws it: the selection state
+    // of the current record, OnDrawColumnCell and the default look. The data set's cursor
+    // does not move. False, with nothing drawn, when there is no such record or column
+    // (an index into Columns).
+    bool DrawCell(int recNo, int column, const vcl::TRect& rect);
     // The default look of a data cell: background, then the field's display text.
     void DefaultDrawColumnCell(const vcl::TRect& rect, int dataCol, TColumn* column, unsigned state);
     // How often the grid was told its data changed and would have been redrawn.
@@ -137,6 +146,9 @@ public:
     // The operator clicks the cell of a visible row (0 = the first row under the titles)
     // and column: the data set moves to that record, the column is selected, OnCellClick.
     void UserClickCell(int row, int column);
+    // The same for the record at that 1-based number of the view, wherever the rows
+    // shown start (a face that scrolls its rows by itself).
+    void UserClickRecord(int recNo, int column);
     void UserDblClickCell(int row, int column);
     void UserClickTitle(int column);
 
@@ -165,6 +177,8 @@ private:
     void DataChanged();
     int TopRecNo() const;
     void Scroll(int distance);
+    unsigned CellState(int recNo, int current, int column);
+    void DrawDataCell(const vcl::TRect& rect, int column, unsigned state);
 
     std::unique_ptr<TGridDataLink> link_;
     std::unique_ptr<TDBGridColumns> columns_;

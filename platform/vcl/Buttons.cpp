@@ -1,6 +1,7 @@
 #include "vcl/Buttons.h"
 
 #include "vcl/Forms.h"
+#include "vcl/UserInterface.h"
 
 namespace vcl {
 
@@ -58,6 +59,12 @@ void TBitBtn::SetKind(TBitBtnKind kind) {
     kind_ = kind;
 }
 
+void TBitBtn::SetGlyph(int index) {
+    if (index == glyph_) return;
+    glyph_ = index;
+    ControlChanged(*this, TControlChange::Look);
+}
+
 void TBitBtn::Click() {
     if (kind_ == TBitBtnKind::bkClose) {
         // The platform's Close button closes its form and raises no OnClick.
@@ -85,18 +92,32 @@ void TSpeedButton::SetDown(bool v) {
     if (v == down_) return;
     if (down_ && !allowAllUp_) return;  // the group keeps one button down
     down_ = v;
-    if (v) ForGroup([](TSpeedButton& b) { b.down_ = false; });
+    ControlChanged(*this, TControlChange::Checked);
+    if (v)
+        ForGroup([](TSpeedButton& b) {
+            if (!b.down_) return;
+            b.down_ = false;
+            ControlChanged(b, TControlChange::Checked);
+        });
+}
+
+void TSpeedButton::SetGlyph(int index) {
+    if (index == glyph_) return;
+    glyph_ = index;
+    ControlChanged(*this, TControlChange::Look);
 }
 
 void TSpeedButton::SetGroupIndex(int v) {
     if (v == groupIndex_) return;
     groupIndex_ = v;
+    const bool wasDown = down_;
     if (v == 0) down_ = false;
     // Joining a group: take its AllowAllUp, and a second down button gives way.
     ForGroup([this](TSpeedButton& b) {
         allowAllUp_ = b.allowAllUp_;
         if (b.down_) down_ = false;
     });
+    if (down_ != wasDown) ControlChanged(*this, TControlChange::Checked);
 }
 
 void TSpeedButton::SetAllowAllUp(bool v) {

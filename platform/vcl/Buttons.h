@@ -29,7 +29,7 @@ public:
     void SetKind(TBitBtnKind kind);
     // The glyph as an index into the form's image list, -1 for none.
     int Glyph() const noexcept { return glyph_; }
-    void SetGlyph(int index) noexcept { glyph_ = index; }
+    void SetGlyph(int index);
     int NumGlyphs() const noexcept { return numGlyphs_; }
     void SetNumGlyphs(int v) noexcept { numGlyphs_ = v < 1 ? 1 : (v > 4 ? 4 : v); }
     TButtonLayout Layout() const noexcept { return layout_; }
@@ -65,7 +65,7 @@ public:
     bool Flat() const noexcept { return flat_; }
     void SetFlat(bool v) noexcept { flat_ = v; }
     int Glyph() const noexcept { return glyph_; }
-    void SetGlyph(int index) noexcept { glyph_ = index; }
+    void SetGlyph(int index);
     int NumGlyphs() const noexcept { return numGlyphs_; }
     void SetNumGlyphs(int v) noexcept { numGlyphs_ = v < 1 ? 1 : (v > 4 ? 4 : v); }
     TButtonLayout Layout() const noexcept { return layout_; }

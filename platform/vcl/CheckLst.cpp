@@ -15,6 +15,7 @@ void TCheckListBox::SetState(int index, TCheckBoxState state) {
     // From code: no event, so a window can restore saved ticks without its handlers running.
     const std::uintptr_t bits = ItemBits(index) & ~itemstate::CheckMask;
     SetItemBits(index, bits | (static_cast<std::uintptr_t>(state) << itemstate::CheckShift));
+    ItemsChanged(this);
 }
 
 void TCheckListBox::SetChecked(int index, bool checked) {
@@ -30,6 +31,7 @@ void TCheckListBox::SetItemEnabled(int index, bool enabled) {
     CheckIndex(index);
     const std::uintptr_t bits = ItemBits(index);
     SetItemBits(index, enabled ? bits & ~itemstate::Disabled : bits | itemstate::Disabled);
+    ItemsChanged(this);
 }
 
 void TCheckListBox::CheckAll(TCheckBoxState state, bool allowDisabled) {

@@ -4,6 +4,7 @@
 #include "vcl/Actions.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
+#include "vcl/UserInterface.h"
 
 #include <algorithm>
 
@@ -74,6 +75,13 @@ void TTabSheet::SetPageIndex(int index) {
     index = std::clamp(index, 0, static_cast<int>(pages.size()) - 1);
     pages.erase(pages.begin() + PageIndex());
     pages.insert(pages.begin() + index, this);
+    ControlChanged(*pageControl_, TControlChange::Items);
+}
+
+void TTabSheet::SetTabVisible(bool v) {
+    if (v == tabVisible_) return;
+    tabVisible_ = v;
+    if (pageControl_) ControlChanged(*pageControl_, TControlChange::Items);
 }
 
 int TTabSheet::TabIndex() const {
@@ -129,6 +137,7 @@ void TPageControl::SetActivePage(TTabSheet* page) {
     activePage_ = page;
     if (page) page->SetVisible(true);
     if (old) old->SetVisible(false);
+    ControlChanged(*this, TControlChange::ActivePage);
 }
 
 void TPageControl::SetImages(TComponent* images) {
@@ -146,6 +155,7 @@ void TPageControl::Notification(TComponent* component, TOperation operation) {
 void TPageControl::InsertPage(TTabSheet* page) {
     pages_.push_back(page);
     page->pageControl_ = this;
+    ControlChanged(*this, TControlChange::Items);
     if (!activePage_)
         SetActivePage(page);
     else
@@ -162,6 +172,7 @@ void TPageControl::RemovePage(TTabSheet* page) {
     }
     pages_.erase(std::remove(pages_.begin(), pages_.end(), page), pages_.end());
     page->pageControl_ = nullptr;
+    if (!IsDestroying()) ControlChanged(*this, TControlChange::Items);
 }
 
 TTabSheet* TPageControl::FindNextPage(TTabSheet* current, bool goForward, bool checkTabVisible) const {
@@ -226,9 +237,16 @@ int TToolButton::Index() const {
     return -1;
 }
 
+void TToolButton::SetImageIndex(int v) {
+    if (v == imageIndex_) return;
+    imageIndex_ = v;
+    ControlChanged(*this, TControlChange::Look);
+}
+
 void TToolButton::SetDown(bool v) {
     if (v == down_) return;
     down_ = v;
+    ControlChanged(*this, TControlChange::Checked);
     if (!v || !InGroup()) return;
     // Release the rest of the group: the grouped check buttons on either side.
     const auto* bar = dynamic_cast<const TToolBar*>(Parent());
@@ -238,7 +256,10 @@ void TToolButton::SetDown(bool v) {
         for (int i = self + dir; i >= 0 && i < bar->ButtonCount(); i += dir) {
             TToolButton* b = bar->Buttons(i);
             if (!b->InGroup()) break;
-            b->down_ = false;
+            if (b->down_) {
+                b->down_ = false;
+                ControlChanged(*b, TControlChange::Checked);
+            }
         }
 }
 
@@ -257,7 +278,7 @@ void TToolButton::Notification(TComponent* component, TOperation operation) {
 void TToolButton::ApplyAction(TBasicAction* action) {
     TGraphicControl::ApplyAction(action);
     if (auto* a = dynamic_cast<TAction*>(action)) {
-        imageIndex_ = a->ImageIndex();
+        SetImageIndex(a->ImageIndex());
         SetDown(a->Checked());
     }
 }
@@ -310,25 +331,39 @@ TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner), panels_(std::mak
 
 TStatusBar::~TStatusBar() = default;
 
+void TStatusBar::SetSimpleText(const std::string& v) {
+    if (v == simpleText_) return;
+    simpleText_ = v;
+    ControlChanged(*this, TControlChange::Text);
+}
+
 // ---------------------------------------------------------------- TProgressBar
 
 void TProgressBar::SetMin(int v) {
     min_ = v;
     if (max_ < min_) max_ = min_;
-    SetPosition(position_);
+    position_ = std::clamp(position_, min_, max_);
+    ControlChanged(*this, TControlChange::Position);
 }
 
 void TProgressBar::SetMax(int v) {
     max_ = v;
     if (min_ > max_) min_ = max_;
-    SetPosition(position_);
+    position_ = std::clamp(position_, min_, max_);
+    ControlChanged(*this, TControlChange::Position);
 }
 
-void TProgressBar::SetPosition(int v) { position_ = std::clamp(v, min_, max_); }
+void TProgressBar::SetPosition(int v) {
+    v = std::clamp(v, min_, max_);
+    if (v == position_) return;
+    position_ = v;
+    ControlChanged(*this, TControlChange::Position);
+}
 
 void TProgressBar::StepIt() {
     const long long next = static_cast<long long>(position_) + step_;
     position_ = next > max_ || next < min_ ? min_ : static_cast<int>(next);
+    ControlChanged(*this, TControlChange::Position);
 }
 
 }  // namespace vcl

@@ -39,7 +39,7 @@ public:
     void SetPageControl(TPageControl* pageControl);
     void SetParent(TWinControl* parent) override;
     bool TabVisible() const noexcept { return tabVisible_; }
-    void SetTabVisible(bool v) noexcept { tabVisible_ = v; }
+    void SetTabVisible(bool v);
     // The page's place among the page control's pages (-1 off any); setting it moves
     // the page.
     int PageIndex() const;
@@ -134,7 +134,7 @@ public:
     bool AllowAllUp() const noexcept { return allowAllUp_; }
     void SetAllowAllUp(bool v) noexcept { allowAllUp_ = v; }
     int ImageIndex() const noexcept { return imageIndex_; }
-    void SetImageIndex(int v) noexcept { imageIndex_ = v; }
+    void SetImageIndex(int v);
     TPopupMenu* DropdownMenu() const noexcept { return dropdownMenu_; }
     void SetDropdownMenu(TPopupMenu* menu);
     bool Indeterminate() const noexcept { return indeterminate_; }
@@ -239,7 +239,7 @@ public:
     bool SimplePanel() const noexcept { return simplePanel_; }
     void SetSimplePanel(bool v) noexcept { simplePanel_ = v; }
     const std::string& SimpleText() const noexcept { return simpleText_; }
-    void SetSimpleText(const std::string& v) { simpleText_ = v; }
+    void SetSimpleText(const std::string& v);
 
 private:
     std::unique_ptr<TStatusPanels> panels_;

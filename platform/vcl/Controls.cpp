@@ -3,6 +3,7 @@
 #include "vcl/Actions.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
+#include "vcl/UserInterface.h"
 #include "vcl/WinApi.h"
 
 #include <algorithm>
@@ -25,18 +26,30 @@ RTL_DEFINE_CLASS(TCustomControl, TWinControl)
 
 // ---------------------------------------------------------------- TControl
 
-TControl::TControl(TComponent* owner) : TComponent(owner) { WindowProc = TWndMethod(this, &TControl::WndProc); }
+TControl::TControl(TComponent* owner) : TComponent(owner) {
+    WindowProc = TWndMethod(this, &TControl::WndProc);
+    font_.OnChange = rtl::TMethod<void(TObject*)>(this, &TControl::FontChanged);
+}
 
 TControl::~TControl() {
+    font_.OnChange = nullptr;
     SetAction(nullptr);
     if (parent_) parent_->RemoveControl(this);
 }
+
+void TControl::BeforeDestruction() {
+    ControlChanged(*this, TControlChange::Destroying);
+    TComponent::BeforeDestruction();
+}
+
+void TControl::FontChanged(TObject*) { ControlChanged(*this, TControlChange::Font); }
 
 void TControl::SetParent(TWinControl* parent) {
     if (parent == parent_) return;
     if (parent == this) throw EComponentError("A control cannot have itself as its parent");
     if (parent_) parent_->RemoveControl(this);
     if (parent) parent->InsertControl(this);
+    ControlChanged(*this, TControlChange::Parent);
 }
 
 TCustomForm* TControl::ParentForm() const {
@@ -49,6 +62,8 @@ void TControl::SetVisible(bool visible) {
     if (visible == visible_) return;
     visible_ = visible;
     Perform(CM_VISIBLECHANGED, visible ? 1 : 0);
+    // An aligned control that shows or hides takes or leaves its room.
+    if (parent_ && align_ != TAlign::alNone) parent_->AlignControls();
 }
 
 bool TControl::Showing() const {
@@ -77,10 +92,24 @@ void TControl::SetText(const std::string& text) {
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
+    width = std::max(0, width);
+    height = std::max(0, height);
+    if (left == left_ && top == top_ && width == width_ && height == height_) return;
+    const bool resized = width != width_ || height != height_;
     left_ = left;
     top_ = top;
-    width_ = std::max(0, width);
-    height_ = std::max(0, height);
+    width_ = width;
+    height_ = height;
+    ControlChanged(*this, TControlChange::Bounds);
+    // An aligned control whose size changed from elsewhere than its parent's layout
+    // (a panel that grows with its contents) has its parent lay it out again.
+    if (resized && parent_ && align_ != TAlign::alNone && !parent_->aligning_) parent_->AlignControls();
+}
+
+void TControl::SetColor(TColor color) {
+    if (color == color_) return;
+    color_ = color;
+    ControlChanged(*this, TControlChange::Color);
 }
 
 void TControl::SetAlign(TAlign align) {
@@ -179,9 +208,19 @@ void TControl::WndProc(TMessage& m) {
         m.Result = 1;
         break;
     }
-    case CM_TEXTCHANGED: TextChanged(); break;
-    case CM_VISIBLECHANGED: VisibleChanged(); break;
-    case CM_ENABLEDCHANGED: EnabledChanged(); break;
+    // Every change of these three comes through here, from code and from the operator.
+    case CM_TEXTCHANGED:
+        ControlChanged(*this, TControlChange::Text);
+        TextChanged();
+        break;
+    case CM_VISIBLECHANGED:
+        ControlChanged(*this, TControlChange::Visible);
+        VisibleChanged();
+        break;
+    case CM_ENABLEDCHANGED:
+        ControlChanged(*this, TControlChange::Enabled);
+        EnabledChanged();
+        break;
     default: break;
     }
 }
@@ -331,6 +370,19 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
 }
 
 void TWinControl::AlignControls() {
+    // The children's sizes set here are the layout's own: they ask for no layout again.
+    const bool saved = aligning_;
+    aligning_ = true;
+    try {
+        LayOutAligned();
+    } catch (...) {
+        aligning_ = saved;
+        throw;
+    }
+    aligning_ = saved;
+}
+
+void TWinControl::LayOutAligned() {
     TRect area{0, 0, Width(), Height()};
     auto place = [&](TAlign which) {
         for (TControl* c : controls_) {

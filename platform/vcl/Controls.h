@@ -9,7 +9,11 @@
 //  - setting Text/Caption from code raises the control's change notification
 //    (TextChanged; an edit's OnChange) exactly as typing does;
 //  - a disabled or hidden control ignores the operator (User… do nothing), but code may
-//    still call Click().
+//    still call Click();
+//  - every change the operator would see (text, visibility, enabling, bounds, parent,
+//    colour, font, and what the descendants add) is announced through ControlChanged of
+//    the user-interface service, once, where the state is set; the form resource's
+//    settings included, as a face built later reads them anyway.
 #pragma once
 
 #include "vcl/Component.h"
@@ -94,7 +98,7 @@ public:
     void SetAlign(TAlign align);
 
     TColor Color() const noexcept { return color_; }
-    void SetColor(TColor color) noexcept { color_ = color; }
+    void SetColor(TColor color);
     TFont* Font() noexcept { return &font_; }
     TPopupMenu* PopupMenu() const noexcept { return popupMenu_; }
     void SetPopupMenu(TPopupMenu* menu);
@@ -125,6 +129,8 @@ public:
 
     void ActionChanged(TBasicAction* action) override;
     void ActionFreed(TBasicAction* action) override;
+    // Announces that the control goes away, while all of it can still be read.
+    void BeforeDestruction() override;
 
 protected:
     ~TControl() override;
@@ -145,6 +151,7 @@ protected:
 private:
     friend class TWinControl;
     friend class TCustomForm;
+    void FontChanged(TObject* sender);
     TWinControl* parent_ = nullptr;
     bool visible_ = true;
     bool enabled_ = true;
@@ -213,6 +220,8 @@ private:
     friend class TControl;
     void InsertControl(TControl* control);
     void RemoveControl(TControl* control);
+    void LayOutAligned();
+    bool aligning_ = false;
 
     std::vector<TControl*> controls_;
     HWND handle_ = nullptr;

@@ -140,6 +140,7 @@ void TCustomForm::SetActiveControl(TWinControl* control) {
         throw rtl::EInvalidOperation("The control " + control->Name() + " is not on the form " + Name());
     TWinControl* old = activeControl_;
     activeControl_ = control;
+    if (control) ControlChanged(*control, TControlChange::Focus);
     if (old) old->DoExit();
     if (control) control->DoEnter();
 }

@@ -14,6 +14,7 @@ namespace {
 struct Icon {
     const void* module;
     TIconInfo info;
+    std::span<const unsigned char> bytes;
 };
 
 using IconCache = std::map<std::pair<const void*, std::string>, std::unique_ptr<Icon>>;
@@ -54,7 +55,7 @@ HICON LoadIconShared(const void* moduleBase, std::string_view name) {
     const auto bytes = rtl::FindResource(moduleBase, rtl::RT_GROUP_ICON, name);
     TIconInfo info;
     if (bytes.empty() || !ParseIcon(bytes, info)) return nullptr;
-    auto icon = std::make_unique<Icon>(Icon{moduleBase, info});
+    auto icon = std::make_unique<Icon>(Icon{moduleBase, info, bytes});
     HICON handle = reinterpret_cast<HICON>(icon.get());
     cache.emplace(std::move(key), std::move(icon));
     return handle;
@@ -63,6 +64,12 @@ HICON LoadIconShared(const void* moduleBase, std::string_view name) {
 TIconInfo GetIconInfo(HICON icon) {
     for (const auto& [key, value] : Cache())
         if (reinterpret_cast<HICON>(value.get()) == icon) return value->info;
+    return {};
+}
+
+std::span<const unsigned char> GetIconBytes(HICON icon) {
+    for (const auto& [key, value] : Cache())
+        if (reinterpret_cast<HICON>(value.get()) == icon) return value->bytes;
     return {};
 }
 

@@ -5,6 +5,7 @@
 
 #include "vcl/WinTypes.h"
 
+#include <span>
 #include <string_view>
 
 namespace vcl {
@@ -21,6 +22,9 @@ struct TIconInfo {
 HICON LoadIconShared(const void* moduleBase, std::string_view name);
 // The largest image of the icon; all zero for an unknown handle.
 TIconInfo GetIconInfo(HICON icon);
+// The icon group as an .ico file (its module's own bytes, valid until the module
+// unloads), for a face that draws it; empty for an unknown handle.
+std::span<const unsigned char> GetIconBytes(HICON icon);
 // Frees the shared icons of a module (called when it unloads).
 void FreeModuleIcons(const void* moduleBase);
 

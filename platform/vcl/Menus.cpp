@@ -1,5 +1,7 @@
 #include "vcl/Menus.h"
 
+#include "vcl/UserInterface.h"
+
 #include <algorithm>
 
 namespace vcl {
@@ -118,6 +120,7 @@ void TPopupMenu::Popup(int x, int y) {
     popupPoint_ = {x, y};
     if (OnPopup) OnPopup(this);
     open_ = true;
+    UI().PopupMenu(*this);
 }
 
 namespace {

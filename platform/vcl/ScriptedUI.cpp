@@ -2,12 +2,13 @@
 
 #include "rtl/Exceptions.h"
 #include "vcl/Forms.h"
+#include "vcl/Menus.h"
 
 namespace vcl {
 
-TScriptedUI::TScriptedUI() : previous_(SetUserInterface(this)) {}
+TScriptedUI::TScriptedUI() = default;
 
-TScriptedUI::~TScriptedUI() { SetUserInterface(previous_); }
+TScriptedUI::~TScriptedUI() = default;
 
 const TRecordedBox& TScriptedUI::LastBox() const {
     if (boxes_.empty()) throw rtl::Exception("TScriptedUI: no message box was shown");
@@ -72,7 +73,22 @@ void TScriptedUI::ShowList(const std::vector<std::string>& lines, const std::str
     lists_.push_back(TRecordedList{caption, lines});
 }
 
+void TScriptedUI::ControlChanged(TControl& control, TControlChange change) {
+    if (recordChanges_) changes_.push_back(TRecordedChange{&control, control.Name(), change});
+}
+
+int TScriptedUI::CountChanges(const TControl* control, TControlChange change) const {
+    int n = 0;
+    for (const TRecordedChange& c : changes_)
+        if (c.Control == control && c.Change == change) ++n;
+    return n;
+}
+
+void TScriptedUI::PopupMenu(TPopupMenu& menu) { popups_.push_back(menu.Name()); }
+
 void TScriptedUI::Clear() {
+    changes_.clear();
+    popups_.clear();
     progresses_.clear();
     lists_.clear();
     cancelAt_ = 0;

@@ -30,6 +30,14 @@ struct TRecordedList {
     std::vector<std::string> Lines;
 };
 
+// A change a control announced: which control (its name then; the pointer may dangle
+// once the control went) and what changed.
+struct TRecordedChange {
+    const TControl* Control = nullptr;
+    std::string Name;
+    TControlChange Change = TControlChange::Text;
+};
+
 class TScriptedUI : public TUserInterface {
 public:
     // Installs itself for its lifetime and puts back what was there before.
@@ -51,6 +59,15 @@ public:
     const std::vector<TRecordedList>& Lists() const noexcept { return lists_; }
     std::size_t PendingAnswers() const noexcept { return answers_.size(); }
 
+    // Changes of controls are recorded only when asked for: a window announces hundreds
+    // while it is built.
+    void RecordChanges(bool on = true) noexcept { recordChanges_ = on; }
+    const std::vector<TRecordedChange>& Changes() const noexcept { return changes_; }
+    // How many changes of that kind the control announced.
+    int CountChanges(const TControl* control, TControlChange change) const;
+    // The popup menus that opened, by name.
+    const std::vector<std::string>& Popups() const noexcept { return popups_; }
+
     const std::vector<TRecordedBox>& Boxes() const noexcept { return boxes_; }
     const std::vector<UINT>& Beeps() const noexcept { return beeps_; }
     const TRecordedBox& LastBox() const;
@@ -61,6 +78,8 @@ public:
     void RunModal(TCustomForm& form) override;
     std::unique_ptr<TProgressView> OpenProgress(const std::string& caption, const std::string& text, int count) override;
     void ShowList(const std::vector<std::string>& lines, const std::string& caption) override;
+    void ControlChanged(TControl& control, TControlChange change) override;
+    void PopupMenu(TPopupMenu& menu) override;
 
 private:
     std::deque<int> answers_;
@@ -71,7 +90,10 @@ private:
     int cancelAt_ = 0;
     std::vector<TRecordedBox> boxes_;
     std::vector<UINT> beeps_;
-    TUserInterface* previous_;
+    std::vector<TRecordedChange> changes_;
+    std::vector<std::string> popups_;
+    bool recordChanges_ = false;
+    TUserInterfaceScope installed_{*this};
 };
 
 }  // namespace vcl

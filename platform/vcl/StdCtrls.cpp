@@ -5,6 +5,7 @@
 #include "rtl/Utf8.h"
 #include "vcl/Actions.h"
 #include "vcl/Forms.h"
+#include "vcl/UserInterface.h"
 
 #include <algorithm>
 #include <utility>
@@ -208,6 +209,7 @@ void TButton::KeyDown(unsigned short& key, TShiftState shift) {
 void TCheckBox::SetState(TCheckBoxState state) {
     if (state == state_) return;
     state_ = state;
+    ControlChanged(*this, TControlChange::Checked);
     // Code that sets Checked gets the same OnClick as the operator's click: handlers that
     // enable dependent controls run either way.
     if (!clicksDisabled_ && !IsLoading(this)) Click();
@@ -245,6 +247,7 @@ void TCheckBox::ApplyAction(TBasicAction* action) {
 void TRadioButton::SetChecked(bool v) {
     if (v == checked_) return;
     checked_ = v;
+    ControlChanged(*this, TControlChange::Checked);
     if (!v) return;  // unchecking is a consequence, never an event of its own
     if (TWinControl* parent = Parent())
         for (int i = 0; i < parent->ControlCount(); ++i)
@@ -326,6 +329,24 @@ void TCustomEdit::UserType(const std::string& text) {
     if (!AcceptsOperator(this)) return;
     FocusByOperator(this);
     TWinControl::UserType(text);
+}
+
+bool TCustomEdit::UserEdit(const std::string& text) {
+    if (!AcceptsOperator(this) || readOnly_) return false;
+    FocusByOperator(this);
+    if (text == text_) return true;
+    if (maxLength_ > 0 && rtl::Utf8Length(text) > static_cast<std::size_t>(maxLength_)) return false;
+    // The characters that came in are judged as typed ones are: the edit's case applies,
+    // and a character the edit refuses refuses the whole change.
+    std::string result, pending, ch;
+    for (char byte : text) {
+        if (!CollectTyped(pending, byte, ch)) continue;
+        ch = ApplyCharCase(ch, charCase_);
+        if (!IsValidChar(ch) && ch != "\r" && ch != "\n" && ch != "\t") return false;
+        result += ch;
+    }
+    ReplaceTextByOperator(std::move(result));
+    return true;
 }
 
 // ---------------------------------------------------------------- TMemo
@@ -410,9 +431,14 @@ TCustomListBox::TCustomListBox(TComponent* owner)
     : TWinControl(owner), items_(std::make_unique<TControlItems>(this, LB_ADDSTRING, LB_INSERTSTRING)) {
     SetTabStop(true);
     SetColor(clWindow);
+    items_->OnChange = rtl::TNotifyEvent(this, &TCustomListBox::ItemsChanged);
 }
 
-TCustomListBox::~TCustomListBox() = default;
+TCustomListBox::~TCustomListBox() { items_->OnChange = nullptr; }
+
+void TCustomListBox::ItemsChanged(TObject*) { ControlChanged(*this, TControlChange::Items); }
+
+void TCustomListBox::SelectionChanged() { ControlChanged(*this, TControlChange::ItemIndex); }
 
 void TCustomListBox::WndProc(TMessage& m) {
     if (m.Msg == LB_ADDSTRING || m.Msg == LB_INSERTSTRING) {
@@ -440,6 +466,11 @@ int TCustomListBox::ItemIndex() const {
 }
 
 void TCustomListBox::SetItemIndex(int index) {
+    SetIndexBits(index);
+    SelectionChanged();
+}
+
+void TCustomListBox::SetIndexBits(int index) {
     if (index < 0 || index >= Count()) index = -1;
     for (int i = 0; i < Count(); ++i) {
         std::uintptr_t bits = ItemBits(i);
@@ -459,7 +490,7 @@ void TCustomListBox::SetMultiSelect(bool v) {
     const int current = ItemIndex();
     multiSelect_ = v;
     for (int i = 0; i < Count(); ++i) SetItemBits(i, ItemBits(i) & ~(itemstate::Selected | itemstate::Caret));
-    SetItemIndex(current);
+    SetItemIndex(current);  // announces the new selection
 }
 
 bool TCustomListBox::Selected(int index) const {
@@ -478,6 +509,7 @@ void TCustomListBox::SetSelected(int index, bool selected) {
     }
     const std::uintptr_t bits = ItemBits(index);
     SetItemBits(index, selected ? bits | itemstate::Selected : bits & ~itemstate::Selected);
+    SelectionChanged();
 }
 
 int TCustomListBox::SelCount() const {
@@ -488,12 +520,18 @@ int TCustomListBox::SelCount() const {
 }
 
 void TCustomListBox::ClearSelection() {
+    ClearSelectionBits();
+    SelectionChanged();
+}
+
+void TCustomListBox::ClearSelectionBits() {
     for (int i = 0; i < Count(); ++i) SetItemBits(i, ItemBits(i) & ~itemstate::Selected);
 }
 
 void TCustomListBox::SelectAll() {
     if (!multiSelect_) return;
     for (int i = 0; i < Count(); ++i) SetItemBits(i, ItemBits(i) | itemstate::Selected);
+    SelectionChanged();
 }
 
 void TCustomListBox::SetSorted(bool v) {
@@ -519,9 +557,10 @@ void TCustomListBox::UserSelect(int index, TShiftState shift) {
             SetItemBits(i, bits);
         }
     } else {
-        ClearSelection();
-        SetItemIndex(index);
+        ClearSelectionBits();
+        SetIndexBits(index);
     }
+    SelectionChanged();
     // Each click of the operator is reported, even on the item that was selected.
     Click();
 }
@@ -546,7 +585,7 @@ void TCustomListBox::KeyDown(unsigned short& key, TShiftState shift) {
     }
     key = 0;
     if (next == current) return;  // at the end of the list the key changes nothing
-    ClearSelection();
+    ClearSelectionBits();
     SetItemIndex(next);
     Click();
 }
@@ -557,9 +596,12 @@ TCustomComboBox::TCustomComboBox(TComponent* owner)
     : TWinControl(owner), items_(std::make_unique<TControlItems>(this, CB_ADDSTRING, CB_INSERTSTRING)) {
     SetTabStop(true);
     SetColor(clWindow);
+    items_->OnChange = rtl::TNotifyEvent(this, &TCustomComboBox::ItemsChanged);
 }
 
-TCustomComboBox::~TCustomComboBox() = default;
+TCustomComboBox::~TCustomComboBox() { items_->OnChange = nullptr; }
+
+void TCustomComboBox::ItemsChanged(TObject*) { ControlChanged(*this, TControlChange::Items); }
 
 void TCustomComboBox::WndProc(TMessage& m) {
     switch (m.Msg) {
@@ -603,6 +645,7 @@ void TCustomComboBox::SelectOnly(int index) {
         const std::uintptr_t bits = items_->ItemData(i);
         items_->SetItemData(i, i == index ? bits | itemstate::Selected : bits & ~itemstate::Selected);
     }
+    ControlChanged(*this, TControlChange::ItemIndex);
 }
 
 int TCustomComboBox::ItemIndex() const {
@@ -626,6 +669,7 @@ void TCustomComboBox::SetStyle(TComboBoxStyle v) {
         text_ = index >= 0 ? items_->Strings(index) : std::string();
     }
     style_ = v;
+    ControlChanged(*this, TControlChange::Look);
 }
 
 void TCustomComboBox::SetSorted(bool v) {
@@ -682,6 +726,39 @@ void TCustomComboBox::UserType(const std::string& text) {
     if (!AcceptsOperator(this)) return;
     FocusByOperator(this);
     TWinControl::UserType(text);
+}
+
+bool TCustomComboBox::UserEdit(const std::string& text) {
+    if (!AcceptsOperator(this) || style_ == TComboBoxStyle::csDropDownList) return false;
+    if (maxLength_ > 0 && rtl::Utf8Length(text) > static_cast<std::size_t>(maxLength_)) return false;
+    FocusByOperator(this);
+    if (text == text_) return true;
+    text_ = text;
+    SelectOnly(items_->IndexOf(text_));
+    Perform(CM_TEXTCHANGED);
+    Change();  // the operator's change, as typing
+    return true;
+}
+
+void TCustomComboBox::KeyDown(unsigned short& key, TShiftState shift) {
+    TWinControl::KeyDown(key, shift);
+    // Alt with an arrow opens the list; the picture of the list is the face's.
+    if (items_->Count() == 0 || (shift & ssAlt) != 0) return;
+    const int current = ItemIndex(), last = items_->Count() - 1;
+    int next = current;
+    switch (key) {
+        case VK_UP: next = current <= 0 ? 0 : current - 1; break;
+        case VK_DOWN: next = current < 0 ? 0 : std::min(current + 1, last); break;
+        case VK_HOME: next = 0; break;
+        case VK_END: next = last; break;
+        default: return;
+    }
+    key = 0;
+    if (next == current) return;
+    SetItemIndex(next);
+    Change();
+    Click();
+    Select();
 }
 
 void TCustomComboBox::KeyPress(char& key) {

@@ -237,6 +237,12 @@ public:
     // The operator types: the edit takes the focus, then every character is a key press.
     // Characters go to the end of the text; Backspace deletes the last character.
     void UserType(const std::string& text) override;
+    // The operator changes the text anywhere in it at once (types in the middle, pastes,
+    // deletes a selection): the edit takes the focus and the text changes as typing
+    // changes it (Modified, OnChange), with the edit's case. False, and nothing changed,
+    // when the edit is read-only, the text is longer than MaxLength or holds a character
+    // the edit does not take.
+    bool UserEdit(const std::string& text);
 
     TNotifyEvent OnChange;
 
@@ -386,9 +392,15 @@ protected:
     std::uintptr_t ItemBits(int index) const { return items_->ItemData(index); }
     void SetItemBits(int index, std::uintptr_t bits) { items_->SetItemData(index, bits); }
     void CheckIndex(int index) const;
+    // Announces a change of the items' texts or states (ControlChanged, Items).
+    void ItemsChanged(TObject* sender);
 
 private:
     rtl::TStringList* ItemsProp() { return items_.get(); }
+    // The selection bits without announcing them; the public operations announce once.
+    void SetIndexBits(int index);
+    void ClearSelectionBits();
+    void SelectionChanged();
 
     std::unique_ptr<TControlItems> items_;
     bool multiSelect_ = false, extendedSelect_ = true, sorted_ = false;
@@ -436,6 +448,10 @@ public:
     void UserCloseUp();
     void UserClick() override;
     void UserType(const std::string& text) override;
+    // The operator changes a drop-down's text at once (see TCustomEdit::UserEdit): the
+    // item of that text becomes the chosen one, or none; OnChange. False, and nothing
+    // changed, for a drop-down list (its text is its item's) or a text beyond MaxLength.
+    bool UserEdit(const std::string& text);
 
     TNotifyEvent OnChange;
     TNotifyEvent OnSelect;
@@ -447,12 +463,16 @@ protected:
     // Typing into a drop-down edits the text (OnChange); into a drop-down list it picks
     // the next item starting with the character, as a pick from the list.
     void KeyPress(char& key) override;
+    // The arrow keys, Home and End pick the item before, after, first or last, as a pick
+    // from the list; at either end of the list they change nothing.
+    void KeyDown(unsigned short& key, TShiftState shift) override;
     virtual void Change();
     virtual void Select();
 
 private:
     rtl::TStringList* ItemsProp() { return items_.get(); }
-    void SelectOnly(int index);  // no events
+    void SelectOnly(int index);  // no events but the announcement of the change
+    void ItemsChanged(TObject* sender);
 
     std::unique_ptr<TControlItems> items_;
     TComboBoxStyle style_ = TComboBoxStyle::csDropDown;

@@ -46,6 +46,12 @@ void TUserInterface::RunModal(TCustomForm& form) {
                                  ") needs an operator and cannot be shown here");
 }
 
+void TUserInterface::ControlChanged(TControl&, TControlChange) {}
+
+void TUserInterface::PopupMenu(TPopupMenu&) {}
+
+void ControlChanged(TControl& control, TControlChange change) { UI().ControlChanged(control, change); }
+
 TUserInterface& UI() { return Installed() ? *Installed() : Terminal(); }
 
 TUserInterface* SetUserInterface(TUserInterface* ui) {

@@ -13,6 +13,8 @@
 namespace vcl {
 
 class TCustomForm;
+class TControl;
+class TPopupMenu;
 
 enum class TMsgIcon { None, Error, Question, Warning, Information };
 
@@ -47,6 +49,28 @@ public:
     virtual bool Step(const std::string& text) = 0;
 };
 
+// What changed on a control, as the operator would see it. Each change is announced
+// once, where the control's state is set, whether code or the operator set it, so a
+// graphical face that mirrors the controls follows every one of them.
+enum class TControlChange {
+    Text,  // the caption or text
+    Visible,
+    Enabled,
+    Bounds,  // position or size
+    Parent,  // put on a parent, moved to another or taken off
+    Color,
+    Font,
+    Checked,     // a check box's state, a radio button, a pushed-down tool or speed button
+    ItemIndex,   // the chosen item or items of a list or combo box, a grid's column
+    Items,       // items added, removed or changed (texts, ticks, enabling), a page control's pages
+    ActivePage,  // the page a page control shows
+    Position,    // a progress bar's range or position
+    Data,        // a data grid's rows or its current record
+    Focus,       // the control became its form's active control
+    Look,        // anything else that shows: an image index, a glyph, a style
+    Destroying,  // the control goes away and must not be reached afterwards
+};
+
 class TUserInterface {
 public:
     virtual ~TUserInterface() = default;
@@ -61,13 +85,35 @@ public:
                                                         int count) = 0;
     // Shows lines in a list window under the caption, until the operator closes it.
     virtual void ShowList(const std::vector<std::string>& lines, const std::string& caption) = 0;
+    // A control changed (see TControlChange). Nothing is shown by default: the controls
+    // keep their state themselves.
+    virtual void ControlChanged(TControl& control, TControlChange change);
+    // A popup menu opened (its OnPopup has run); the operator may now pick one of its
+    // items. Nothing by default: a script picks an item itself.
+    virtual void PopupMenu(TPopupMenu& menu);
 };
 
 // The installed implementation; the terminal one until something else is installed.
 TUserInterface& UI();
 // Installs an implementation (not owned; nullptr restores the terminal) and returns the
-// previous one.
+// previous one. Prefer TUserInterfaceScope, which cannot forget to put the previous back.
 TUserInterface* SetUserInterface(TUserInterface* ui);
+
+// Installs an implementation for the scope's lifetime and puts back the previous one when
+// the scope ends, also when an error leaves it.
+class TUserInterfaceScope {
+public:
+    explicit TUserInterfaceScope(TUserInterface& ui) : previous_(SetUserInterface(&ui)) {}
+    ~TUserInterfaceScope() { SetUserInterface(previous_); }
+    TUserInterfaceScope(const TUserInterfaceScope&) = delete;
+    TUserInterfaceScope& operator=(const TUserInterfaceScope&) = delete;
+
+private:
+    TUserInterface* previous_;
+};
+
+// Announces a change of the control to the installed implementation.
+void ControlChanged(TControl& control, TControlChange change);
 
 // The platform's MessageBox and MessageBeep, routed to the service.
 int MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT flags);

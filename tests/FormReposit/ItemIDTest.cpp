@@ -2,9 +2,13 @@
 // comma texts for the server in any locale, and collecting items from data sets.
 #include "OraUnitsSupport.h"
 
+#include "ComUnits/uComFunctions.h"
 #include "ComUnits/uItemID.h"
 #include "db/ClientDataSet.h"
+#include "res/Ucomlanguages.h"
+#include "res/Ucomresources.h"
 #include "rtl/FormatSettings.h"
+#include "vcl/ScriptedUI.h"
 
 namespace {
 
@@ -98,6 +102,31 @@ db::TClientDataSet* Table(vcl::TComponent* owner, const char* key, const std::ve
     for (const auto& [k, n] : rows) t->AppendRecord({rtl::Variant(k), rtl::Variant(n)});
     t->First();
     return t;
+}
+
+// The loading window of a list closes once the list is made, and a cancel pressed in it
+// ends the loading even when the list is too short for a step on the way.
+TEST(ItemID, TheLoadingWindowClosesWithTheLoadingAndHearsACancel) {
+    vcl::TScriptedUI ui;
+    TOwner o;
+    auto creation = [](db::TDataSet* ds) { return new TDBItem("card", ds->FieldByName("NAME")->GetAsFloat()); };
+    auto* cards = Table(o.c, "ID", {{1, 100}, {2, 200}, {3, 300}});
+    TDBItemList list;
+    list.DBItemOfDataSet(cards, creation);
+    ASSERT_EQ(ui.Progresses().size(), 1u);
+    EXPECT_TRUE(ui.Progresses()[0].Closed) << "the window stayed open after the loading";
+    EXPECT_EQ(ui.Progresses()[0].Texts.back(), TranslateAplText(rstr_act_DataCounting) + ": 3");
+
+    ui.CancelProgressAtStep(1);
+    TDBItemList cancelled;
+    bool broken = false;
+    try {
+        cancelled.DBItemOfDataSet(cards, creation);
+    } catch (const std::exception& e) {
+        broken = IsUserBreak(e);
+    }
+    EXPECT_TRUE(broken) << "the cancel was not heard";
+    EXPECT_TRUE(ui.Progresses().back().Closed);
 }
 
 TEST(ItemID, CollectsTheRecordsOfADataSetAndTheDetailsOfGroupsOnce) {

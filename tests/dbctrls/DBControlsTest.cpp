@@ -65,6 +65,52 @@ TEST_F(DBControlsTest, ColumnsFollowTheVisibleFieldsUntilTheGridHasItsOwn) {
     EXPECT_EQ(grid->Columns()->Items(0)->Field(), cds->FieldByName("NUM"));
 }
 
+// A window that hides fields of a list it opened (in AfterOpen, as the card window does)
+// gets a grid without their columns, and one it shows again gets its column back.
+TEST_F(DBControlsTest, HidingOrShowingAFieldOfAnOpenListLaysTheColumnsOutAgain) {
+    ASSERT_EQ(grid->Columns()->Count(), 3);
+    cds->FieldByName("NOTE")->SetVisible(false);
+    ASSERT_EQ(grid->Columns()->Count(), 2);
+    EXPECT_EQ(grid->Columns()->Items(1)->FieldName(), "NUM");
+    cds->FieldByName("SECRET")->SetVisible(true);
+    ASSERT_EQ(grid->Columns()->Count(), 3);
+    EXPECT_EQ(grid->Columns()->Items(2)->FieldName(), "SECRET");
+    EXPECT_EQ(Id(), 1) << "laying out moves no record";
+}
+
+// The grid draws one cell of any record where a face asks it, and takes a click on any
+// record, wherever its own rows start.
+TEST_F(DBControlsTest, OneCellOfAnyRecordIsDrawnAndAnyRecordTakesAClick) {
+    cds->SetRecNo(2);
+    ASSERT_TRUE(grid->DrawCell(17, 1, vcl::TRect{0, 0, 80, 18}));
+    std::string text;
+    for (const auto& op : grid->Canvas()->Ops())
+        if (op.Kind == vcl::TCanvasOp::TextRect) text = op.Text;
+    EXPECT_EQ(text, "7700017");
+    EXPECT_EQ(Id(), 2) << "drawing moves no record";
+    EXPECT_FALSE(grid->DrawCell(21, 1, vcl::TRect{0, 0, 80, 18})) << "there are 20 records";
+    grid->UserClickRecord(18, 0);
+    EXPECT_EQ(Id(), 18);
+}
+
+// A window's cell handler that sets the brush and then asks for the default look gets
+// its colour: the default drawing paints with the canvas as the grid and the handler set
+// it up (the column's colour, the selection's colour of the focused current cell).
+TEST_F(DBControlsTest, TheDefaultLookPaintsWithTheColourTheHandlerSet) {
+    grid->DefaultDrawing = false;
+    grid->OnDrawColumnCell = TDrawColumnCellEvent::FromFunction(
+        [&](rtl::TObject*, const vcl::TRect& rect, int dataCol, TColumn* column, unsigned state) {
+            if (!(state & gdSelected) && column->Field()->DataSet()->FieldByName("ID")->GetAsInteger() == 2)
+                grid->Canvas()->Brush.Color = vcl::RGB(0xE9, 0xC7, 0xC7);
+            grid->DefaultDrawColumnCell(rect, dataCol, column, state);
+        });
+    ASSERT_TRUE(grid->DrawCell(2, 1, vcl::TRect{0, 0, 80, 18}));
+    ASSERT_FALSE(grid->Canvas()->Ops().empty());
+    EXPECT_EQ(grid->Canvas()->Ops().front().BrushColor, vcl::RGB(0xE9, 0xC7, 0xC7));
+    ASSERT_TRUE(grid->DrawCell(3, 1, vcl::TRect{0, 0, 80, 18}));
+    EXPECT_EQ(grid->Canvas()->Ops().front().BrushColor, grid->Columns()->Items(1)->Color()) << "the column's colour";
+}
+
 TEST_F(DBControlsTest, PaintDrawsTheVisibleRowsWithoutMovingTheDataSet) {
     Log log;
     cds->AfterScroll = dbtest::Note(log, "AfterScroll");

@@ -60,14 +60,13 @@ TEST(ComFormLibs, WithoutATerminalProgressIsWrittenAsAFewLines) {
     std::FILE* in = std::tmpfile();
     {
         vcl::TTerminalUI terminal(out, in);
-        vcl::TUserInterface* previous = vcl::SetUserInterface(&terminal);
+        vcl::TUserInterfaceScope installed(terminal);
         rtl::IPtr<IProgress_001> progress;
         GetIProgressEx(progress, "Загрузка", "Чтение записей", 100, 5);
         for (int i = 0; i < 100; ++i) progress->Step("запись");
         progress.Reset();
         rtl::TStringList lines{"a.xls", "b.xls"};
         ShowFileList1(lines, "Файлы");
-        vcl::SetUserInterface(previous);
     }
     const std::string text = ReadAll(out);
     EXPECT_NE(text.find("Загрузка: Чтение записей (100)\n"), std::string::npos);

@@ -302,6 +302,19 @@ TEST_F(ControlsTest, ComboBoxTypingAndDropDownList) {
     cb->UserType("a");  // the next item starting with "a"
     EXPECT_EQ(cb->Text(), "alpha");
     EXPECT_THAT(log, ElementsAre("ComboBox1.change", "ComboBox1.click", "ComboBox1.select"));
+
+    // The arrows and End pick as the list does; past either end they change nothing.
+    log.clear();
+    cb->UserKey(VK_DOWN);
+    EXPECT_EQ(cb->Text(), "beta");
+    cb->UserKey(VK_END);
+    cb->UserKey(VK_DOWN);
+    EXPECT_EQ(cb->Text(), "gamma");
+    cb->UserKey(VK_UP);
+    EXPECT_EQ(cb->Text(), "beta");
+    EXPECT_THAT(log, ElementsAre("ComboBox1.change", "ComboBox1.click", "ComboBox1.select", "ComboBox1.change",
+                                 "ComboBox1.click", "ComboBox1.select", "ComboBox1.change", "ComboBox1.click",
+                                 "ComboBox1.select"));
 }
 
 // ---------------------------------------------------------------- pages

@@ -71,6 +71,10 @@ TEST_F(Icons, LoadingTwiceGivesTheSameHandleAndTheLargestImage) {
     EXPECT_EQ(info.Height, 48);
     EXPECT_EQ(info.BitCount, 8);
     EXPECT_EQ(info.Images, 3);
+    const auto bytes = GetIconBytes(icon);
+    ASSERT_GE(bytes.size(), 6u) << "a face draws the icon from its file bytes";
+    EXPECT_EQ(bytes[2], 1) << "the bytes are an .ico file";
+    EXPECT_TRUE(GetIconBytes(nullptr).empty());
 
     const HICON other = LoadIconShared(moduleB, "MAINICON");
     ASSERT_NE(other, nullptr);

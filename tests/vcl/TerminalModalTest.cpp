@@ -40,9 +40,11 @@ int Play(TDialog& d, const std::string& input, bool interactive, std::string& sh
     std::fputs(input.c_str(), in);
     std::rewind(in);
     vcl::TTerminalUI terminal(out, in, interactive ? 1 : 0);
-    vcl::TUserInterface* previous = vcl::SetUserInterface(&terminal);
-    const int result = d.form->ShowModal();
-    vcl::SetUserInterface(previous);
+    int result = 0;
+    {
+        vcl::TUserInterfaceScope installed(terminal);
+        result = d.form->ShowModal();
+    }
     std::rewind(out);
     char buf[4096];
     shown.assign(buf, std::fread(buf, 1, sizeof buf, out));
