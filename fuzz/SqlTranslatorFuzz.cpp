@@ -83,6 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case ora::TStatementKind::Commit:
     case ora::TStatementKind::Rollback: break;
     case ora::TStatementKind::Unknown: fuzz::Fail("a translation of no kind for: " + text);
+    // Definitions are the server's own statements; a window's text never becomes one.
+    case ora::TStatementKind::Ddl: fuzz::Fail("a window's text translated as a definition: " + text);
     }
     return 0;
 }
