@@ -28,6 +28,7 @@
 #include "xl/Shell.h"
 
 #include "HeapAccounting.h"
+#include "ProcedureBench.h"
 #include "RawBuild.h"
 
 #include <sys/resource.h>
@@ -43,25 +44,16 @@
 #include <vector>
 
 using bench::CpuSeconds;
+using bench::TFree;
 using heap::gHeap;
 using heap::gPeak;
 
 namespace {
 
-std::string Dir() {
-    static std::string dir = [] {
-        std::string t = (std::filesystem::temp_directory_path() / "bonusbench-XXXXXX").string();
-        return std::string(mkdtemp(t.data()));
-    }();
-    return dir;
-}
+const std::string& Dir() { return bench::ScratchDir("bonusbench"); }
 
-struct TFree {
-    void operator()(rtl::TObject* o) const { rtl::TObject::Free(o); }
-};
-
-const rtl::TDateTime kBegin = rtl::EncodeDate(2025, 1, 1);
-const rtl::TDateTime kEnd = rtl::TDateTime(rtl::EncodeDate(2025, 12, 31).Value() + 0.99999);
+const rtl::TDateTime kBegin = bench::kYearBegin;
+const rtl::TDateTime kEnd = bench::kYearEnd;
 
 // A report of the bench, how it is made, and its procedure with the arguments the report
 // gives it.
@@ -99,24 +91,8 @@ TEndToEnd RunReport(const TCase& c, ora::TOraSession* session, TMyParams& params
     return run;
 }
 
-// The procedure run alone and its cursor read to the end; its SQL kept for the plan.
 double RunProcedure(const TCase& c, ora::TOraSession* session, std::string& sql, std::vector<rtl::Variant>& binds) {
-    const double cpu = CpuSeconds();
-    std::unique_ptr<ora::TOraStoredProc, TFree> p(vcl::Create<ora::TOraStoredProc>(nullptr));
-    p->SetSession(session);
-    p->SetStoredProcName(std::string("RUV.RUV_CARD_PACK.") + c.Procedure);
-    p->Prepare();
-    c.Args(*p);
-    p->Open();
-    p->FetchRemaining();
-    const double spent = CpuSeconds() - cpu;
-    for (const char* name : {"DATASET", "RESULT"})
-        if (ora::TOraParam* cursor = p->FindParam(name))
-            if (const auto& result = cursor->AsCursor()) {
-                sql = result->Sql;
-                binds = result->Binds;
-            }
-    return spent;
+    return bench::RunProcedure(session, c.Procedure, c.Args, sql, binds);
 }
 
 // One pass over the cards' servicings of the period through the (card, time) index,
@@ -133,14 +109,6 @@ double IndexedPass(ora::TOraSession* session) {
     st->Bind(2, kEnd.Value());
     st->Step();
     return CpuSeconds() - cpu;
-}
-
-std::string Plan(ora::TOraSession* session, const std::string& sql, const std::vector<rtl::Variant>& binds) {
-    auto st = session->Connection().Prepare("EXPLAIN QUERY PLAN " + sql);
-    for (std::size_t i = 0; i < binds.size(); ++i) st->Bind(static_cast<int>(i) + 1, binds[i]);
-    std::string out;
-    while (st->Step()) out += "      " + std::string(st->ColumnText(3)) + "\n";
-    return out;
 }
 
 }  // namespace
@@ -241,7 +209,7 @@ int main(int argc, char** argv) {
             rawBest > 0 ? best.Cpu / rawBest : 0.0);
         std::printf("  peak heap %.1f MB\n", static_cast<double>(best.PeakHeap) / 1048576.0);
         std::printf("  %s alone %.0f ms CPU, %.2f times the indexed pass; its plan:\n%s", c.Procedure, procBest * 1000,
-                    pass > 0 ? procBest / pass : 0.0, Plan(session, sql, binds).c_str());
+                    pass > 0 ? procBest / pass : 0.0, bench::QueryPlan(session, sql, binds).c_str());
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

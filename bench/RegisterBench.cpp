@@ -32,6 +32,7 @@
 #include "xl/Shell.h"
 
 #include "HeapAccounting.h"
+#include "ProcedureBench.h"
 #include "RawBuild.h"
 
 #include <sys/resource.h>
@@ -47,22 +48,13 @@
 #include <vector>
 
 using bench::CpuSeconds;
+using bench::TFree;
 using heap::gHeap;
 using heap::gPeak;
 
 namespace {
 
-std::string Dir() {
-    static std::string dir = [] {
-        std::string t = (std::filesystem::temp_directory_path() / "registerbench-XXXXXX").string();
-        return std::string(mkdtemp(t.data()));
-    }();
-    return dir;
-}
-
-struct TFree {
-    void operator()(rtl::TObject* o) const { rtl::TObject::Free(o); }
-};
+const std::string& Dir() { return bench::ScratchDir("registerbench"); }
 
 // A report of the bench: how it is made, its period, and its rows once executed.
 struct TCase {
