@@ -14,6 +14,13 @@ command -v pdftoppm >/dev/null || { echo "pdftoppm (poppler-utils) is not instal
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 db="$out/demo.db"
+# A database kept from an earlier run is used again, unless a generator older than the
+# fleets made it (their cards are named below).
+if [ -f "$db" ] && ! "$console" report --db "$db" --cards 7826030000000001 --entry 7 \
+    --out "$out/.probe.xlsx" >/dev/null 2>&1; then
+  rm -f "$db"
+fi
+rm -f "$out/.probe.xlsx"
 [ -f "$db" ] || "$console" demo-db --cards 300 --servicings 30000 "$db"
 cards=7826010000000001,7826010000000002,7826010000000003,7826010000000004,7826010000000005,7826010000000006
 # a fleet's cards: every state, months without servicings, moves between subgroups
